@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 #include <filesystem>
@@ -479,6 +481,14 @@ bool saveHelpWindow(QWidget& mainWindow, const QString& folder, const QString& n
     return false;
 }
 
+// Runs an event loop for a moment, as the program would between a click and
+// the next paint: layouts settle and what was deleted later is gone.
+void settle() {
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Every page of the main window at its size as it is, through the toolbar
 // where there is a button, so the pages look as they do after a click; the
 // lock page last, and the lock lifted after it for the next pictures.
@@ -522,12 +532,9 @@ int drawPages(MainWindow& window, AppState& state, const QString& folder) {
         }
         // No blinking cursor or selected text in the pictures; the chart laid
         // out anew after a change of size, without the items of the axes it
-        // replaced (deleted later, which no event loop does here).
+        // replaced: those are deleted later, by a running event loop.
         if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
-        for (int round = 0; round < 5; ++round) {
-            QApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        settle();
         const QString file = folder + QLatin1Char('/') + QLatin1String(shot.name) + ".png";
         if (!window.grab().save(file)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
