@@ -28,6 +28,7 @@ PlanActions::PlanActions(MainWindow& window, AppState& state, entry::EntryListVi
     connect(window_.entryMenu().recurring, &QAction::triggered, this, &PlanActions::showRecurring);
     midnight_.setSingleShot(true);
     connect(&midnight_, &QTimer::timeout, this, [this] {
+        showLine();  // a new month has a new line
         offerDue();
         waitForMidnight();
     });
