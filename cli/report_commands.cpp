@@ -358,8 +358,8 @@ void addReportCommands(CLI::App& app, int& exitCode) {
             "(period, direction, amount as shown), then the chart's series: the periods in date "
             "order and one list of amounts a direction");
         addLedgerOptions(command, options->ledger);
-        command->add_option("--unit", options->unit, "day, month or year")
-            ->check(CLI::IsMember({"day", "month", "year"}));
+        CLI::Option* unit = command->add_option("--unit", options->unit, "day, month or year")
+                                ->check(CLI::IsMember({"day", "month", "year"}));
         command
             ->add_option("--kind", options->kind,
                          "net (汇总), all (收入 and 支出 apart), income or expense")
@@ -371,7 +371,8 @@ void addReportCommands(CLI::App& app, int& exitCode) {
                              "amount, share, entries; largest first, incomes first), then the "
                              "pies with small slices merged into 其他; --kind income or expense "
                              "takes one direction, net and all both, kept apart")
-                ->check(CLI::IsMember({"item", "member"}));
+                ->check(CLI::IsMember({"item", "member"}))
+                ->excludes(unit);
         command->add_option("--from", options->from, "With --by: the first day (default: any)")
             ->needs(by);
         command->add_option("--to", options->to, "With --by: the last day (default: any)")

@@ -179,6 +179,7 @@ TEST_F(ReportCommandsTest, StatsByItemOrMemberPrintsTheTotalsThenThePies) {
         {"--by item --from 2015-06-01 --to 2015-05-01", {}, 1},
         {"--by item --from 2015-02-30", {}, 1},
         {"--by colour", {}, 2},
+        {"--by item --unit month", {}, 2},
         {"--from 2015-05-01", {}, 2},
     };
     for (const Case& c : cases) {
