@@ -33,6 +33,7 @@
 #include "app/lock_actions.h"
 #include "app/lock_page.h"
 #include "app/main_window_texts.h"
+#include "app/plan_actions.h"
 #include "app/report_actions.h"
 #include "app/shortcut_list.h"
 #include "app/shortcuts_dialog.h"
@@ -165,6 +166,9 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
     dataSafetyActions_ = new ui::DataSafetyActions(*this, state_);
     entryActions_ = new ui::EntryActions(*this, state_, ledgerActions_->view());
     reportActions_ = new ui::ReportActions(*this, state_);
+    planActions_ = new ui::PlanActions(*this, state_, ledgerActions_->view());
+    // The budget line follows the entry lists.
+    ledgerActions_->view().setFollower(planActions_);
     // After an entry opened from the 查账 list was saved, that list is made
     // again by the query as its controls stand, as "查询" does.
     entryActions_->screens().runQuery = [this] { reportActions_->runQuery(); };
@@ -226,6 +230,9 @@ void MainWindow::buildMenus() {
     entryMenu_.remove = entry->addAction(QStringLiteral("删除！"));
     entry->addSeparator();
     entryMenu_.importBill = entry->addAction(QStringLiteral("导入账单..."));
+    entry->addSeparator();
+    entryMenu_.budgets = entry->addAction(QStringLiteral("预算..."));
+    entryMenu_.recurring = entry->addAction(QStringLiteral("周期记账..."));
 }
 
 void MainWindow::buildCommands() {

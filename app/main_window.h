@@ -28,6 +28,7 @@ class LedgerPage;
 class LockActions;
 class LockPage;
 class QueryPage;
+class PlanActions;
 class ReportActions;
 class SettingsPage;
 class StatisticsPage;
@@ -103,6 +104,7 @@ class MainWindow : public QMainWindow {
     ui::DataSafetyActions* dataSafetyActions() const { return dataSafetyActions_; }
     ui::EntryActions* entryActions() const { return entryActions_; }
     ui::ReportActions* reportActions() const { return reportActions_; }
+    ui::PlanActions* planActions() const { return planActions_; }
     // "账簿管理快捷菜单" and "账目管理快捷菜单", shown by the lists' owners,
     // with their items; features connect to the items themselves.
     struct LedgerMenu {
@@ -119,6 +121,8 @@ class MainWindow : public QMainWindow {
         QAction* modify = nullptr;      // "修改..."
         QAction* remove = nullptr;      // "删除！"
         QAction* importBill = nullptr;  // "导入账单..."
+        QAction* budgets = nullptr;     // "预算..."
+        QAction* recurring = nullptr;   // "周期记账..."
     };
     // The window's commands, in the tray icon's menu in this order; the
     // features connect to addEntry and lock. Each works by its shortcut too
@@ -202,6 +206,7 @@ class MainWindow : public QMainWindow {
     ui::DataSafetyActions* dataSafetyActions_ = nullptr;
     ui::EntryActions* entryActions_ = nullptr;
     ui::ReportActions* reportActions_ = nullptr;
+    ui::PlanActions* planActions_ = nullptr;
     QList<QAction*> toolActions_;
     std::function<bool()> trayAvailable_;
     std::filesystem::path userGuide_;

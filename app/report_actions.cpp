@@ -18,6 +18,8 @@
 #include "entry/ui/entry_page.h"
 #include "report/export_flows.h"
 #include "report/periods.h"
+#include "report/ui/breakdown_chart.h"
+#include "report/ui/breakdown_model.h"
 #include "report/ui/query_page.h"
 #include "report/ui/query_result_model.h"
 #include "report/ui/statistics_chart.h"
@@ -83,12 +85,21 @@ void ReportActions::connectStatisticsPage() {
     connect(page->clearButton(), &QPushButton::clicked, this, &ReportActions::clearStatistics);
     connect(page->exportButton(), &QPushButton::clicked, this, [this] {
         // Before any run (or after "清除") it tells that there is nothing to export.
+        if (breakdown_) {
+            static_cast<void>(  // the command has told the user how it went
+                report::exportBreakdownCsvCommand(state_, *breakdown_));
+            return;
+        }
         static_cast<void>(  // the command has told the user how it went
             report::exportStatisticsCsvCommand(state_,
                                                statistics_ ? *statistics_ : report::Statistics{}));
     });
     connect(page->resultList(), &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { drillDown(index.row()); });
+    connect(page->breakdownList(), &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { drillDown(index.row()); });
+    connect(page->rangeBox(), &QComboBox::activated, this, &ReportActions::showBreakdownRange);
+    connect(page->unitBox(), &QComboBox::activated, this, &ReportActions::showBreakdownRange);
 }
 
 void ReportActions::connectEntryMenu() {
@@ -162,6 +173,13 @@ void ReportActions::showQuery(const report::QueryConditions& conditions) {
 
 void ReportActions::runStatistics() {
     StatisticsPage* page = window_.statisticsPage();
+    if (const auto by = StatisticsPage::breakdownAt(page->unitBox()->currentIndex())) {
+        runBreakdown(*by);
+        return;
+    }
+    breakdown_.reset();
+    page->breakdownModel()->setBreakdown(nullptr);
+    page->showBreakdown(false);
     const auto rows = entry::currentLedgerRows(state_);
     auto statistics = std::make_shared<report::Statistics>(
         rows ? report::runStatistics(*rows, page->unitBox()->currentIndex(),
@@ -173,25 +191,123 @@ void ReportActions::runStatistics() {
     page->chart()->showChart(report::chartOf(*statistics_));
 }
 
+void ReportActions::showBreakdownRange() {
+    StatisticsPage* page = window_.statisticsPage();
+    if (!StatisticsPage::breakdownAt(page->unitBox()->currentIndex()) ||
+        page->chosenRange() == StatisticsPage::Range::Custom)
+        return;
+    static_cast<void>(breakdownDays());  // the others cannot be the wrong way round
+}
+
+std::optional<report::DateRange> ReportActions::breakdownDays() {
+    StatisticsPage* page = window_.statisticsPage();
+    const double now = state_.clock.now();
+    report::DateRange days;
+    switch (page->chosenRange()) {
+        case StatisticsPage::Range::QueryPickers:
+            days = {dateOf(window_.queryPage()->startDateEdit()),
+                    dateOf(window_.queryPage()->endDateEdit())};
+            break;
+        case StatisticsPage::Range::ThisMonth:
+            days = report::quickRange(report::QuickRange::ThisMonth, now);
+            break;
+        case StatisticsPage::Range::LastMonth:
+            days = report::quickRange(report::QuickRange::LastMonth, now);
+            break;
+        case StatisticsPage::Range::ThisYear:
+            days = report::quickRange(report::QuickRange::ThisYear, now);
+            break;
+        case StatisticsPage::Range::Custom:
+            days = {dateOf(page->rangeStartEdit()), dateOf(page->rangeEndEdit())};
+            break;
+    }
+    if (days.end < days.start) {
+        showError(state_.user, report::kRangeBackwards);
+        page->rangeStartEdit()->setFocus();
+        return std::nullopt;
+    }
+    setDate(page->rangeStartEdit(), days.start);
+    setDate(page->rangeEndEdit(), days.end);
+    return days;
+}
+
+void ReportActions::runBreakdown(report::BreakdownBy by) {
+    StatisticsPage* page = window_.statisticsPage();
+    const auto days = breakdownDays();
+    if (!days) return;
+    report::BreakdownConditions conditions;
+    conditions.by = by;
+    conditions.dates = *days;
+    const int kind = page->kindBox()->currentIndex();
+    if (kind == report::kIncomeKind) conditions.direction = Direction::Income;
+    if (kind == report::kExpenseKind) conditions.direction = Direction::Expense;
+    const auto rows = entry::currentLedgerRows(state_);
+    breakdown_ = std::make_shared<report::Breakdown>(
+        rows ? report::runBreakdown(*rows, conditions) : report::Breakdown{conditions, {}, 0, 0});
+    statistics_.reset();
+    page->resultModel()->setStatistics(nullptr);
+    page->chart()->clear();
+    page->breakdownModel()->setBreakdown(breakdown_);
+    page->breakdownChart()->showPies(report::piesOf(*breakdown_));
+    page->showBreakdown(true);
+    window_.applyRowStripes(page->breakdownList());
+}
+
 void ReportActions::clearStatistics() {
     statistics_.reset();
+    breakdown_.reset();
     StatisticsPage* page = window_.statisticsPage();
     page->resultModel()->setStatistics(nullptr);
     page->chart()->clear();
+    page->breakdownModel()->setBreakdown(nullptr);
+    page->breakdownChart()->clear();
+}
+
+bool ReportActions::drillDownBreakdown(int row) {
+    const auto conditions = report::drillDown(*breakdown_, static_cast<std::size_t>(row));
+    if (!conditions) return false;
+    QueryPage* page = window_.queryPage();
+    setPickers({conditions->startDate, conditions->endDate});
+    page->showDirection(conditions->direction);
+    // The boxes show the row's name, even one the lists no longer hold.
+    refillItemChoices(page->directionBox()->currentIndex());
+    const auto choose = [](QComboBox* box, const std::string& name) {
+        const QString text = fromGbk(name);
+        int at = box->findText(text);
+        if (at < 0) {
+            box->addItem(text);
+            at = box->count() - 1;
+        }
+        box->setCurrentIndex(at);
+    };
+    choose(page->itemBox(), conditions->item);
+    choose(page->memberBox(), conditions->member);
+    page->noteEdit()->clear();
+    showQuery(*conditions);
+    return true;
 }
 
 void ReportActions::drillDown(int row) {
-    if (!statistics_ || row < 0) return;
-    const auto target = report::drillDown(*statistics_, static_cast<std::size_t>(row));
-    if (!target) return;
+    if (row < 0) return;
+    const bool shown = breakdown_    ? drillDownBreakdown(row)
+                       : statistics_ ? drillDownPeriod(row)
+                                     : false;
+    if (!shown) return;
     QueryPage* page = window_.queryPage();
-    setPickers(target->dates);
-    page->showDirection(target->direction);
-    runQuery();
     page->ledgerLabel()->setText(QStringLiteral("当前账簿：  ") +
                                  fromGbk(state_.currentLedger.name));
     window_.applyRowStripes(page->resultList());
     window_.selectPage(MainWindow::kQueryPage);
+}
+
+bool ReportActions::drillDownPeriod(int row) {
+    const auto target = report::drillDown(*statistics_, static_cast<std::size_t>(row));
+    if (!target) return false;
+    QueryPage* page = window_.queryPage();
+    setPickers(target->dates);
+    page->showDirection(target->direction);
+    runQuery();
+    return true;
 }
 
 std::optional<std::size_t> ReportActions::selectedEntry() const {

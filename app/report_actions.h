@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "report/breakdown.h"
 #include "report/query.h"
 #include "report/statistics.h"
 
@@ -43,6 +44,8 @@ class ReportActions : public QObject {
 
     // The last run of the statistics (null after "清除").
     const std::shared_ptr<const report::Statistics>& statistics() const { return statistics_; }
+    // The last run by item or member (null after "清除" or a run by period).
+    const std::shared_ptr<const report::Breakdown>& breakdown() const { return breakdown_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,12 +57,22 @@ class ReportActions : public QObject {
     void refillItemChoices(int choice);
     void showQuery(const report::QueryConditions& conditions);
     void setPickers(const report::DateRange& dates);
+    // "查询" of 数据统计 by item or by member.
+    void runBreakdown(report::BreakdownBy by);
+    // The days the range box chooses, shown in its pickers; nothing when the
+    // custom days are the wrong way round (the user has been told).
+    std::optional<report::DateRange> breakdownDays();
+    void showBreakdownRange();
+    // The 查账 page on what a row holds; false when there is no such row.
+    bool drillDownPeriod(int row);
+    bool drillDownBreakdown(int row);
     std::optional<std::size_t> selectedEntry() const;
 
     MainWindow& window_;
     AppState& state_;
     report::QueryConditions lastConditions_;
     std::shared_ptr<const report::Statistics> statistics_;
+    std::shared_ptr<const report::Breakdown> breakdown_;
 };
 
 }  // namespace qinghe::ui

@@ -53,8 +53,9 @@ void WindowLedgerView::showSummary() {
 
 void WindowLedgerView::showEntryList(std::shared_ptr<const LedgerRows> rows,
                                      const entry::EntryLabels& labels) {
-    window_.entryPage()->entryModel()->setRows(std::move(rows));
+    window_.entryPage()->entryModel()->setRows(rows);
     showLabels(labels);
+    if (follower_) follower_->showEntryList(std::move(rows), labels);
 }
 
 void WindowLedgerView::showLabels(const entry::EntryLabels& labels) {
@@ -82,6 +83,7 @@ void WindowLedgerView::entryAdded(std::size_t row, const entry::EntryLabels& lab
     // The list keeps a query's rows the same entries, and asks for it again.
     window_.queryPage()->resultModel()->rowAdded(row);
     showLabels(labels);
+    if (follower_) follower_->entryAdded(row, labels);
 }
 
 void WindowLedgerView::entryChanged(std::size_t row, const entry::EntryLabels& labels) {
@@ -89,6 +91,7 @@ void WindowLedgerView::entryChanged(std::size_t row, const entry::EntryLabels& l
     // The list keeps a query's rows the same entries, and asks for it again.
     window_.queryPage()->resultModel()->rowChanged(row);
     showLabels(labels);
+    if (follower_) follower_->entryChanged(row, labels);
 }
 
 void WindowLedgerView::entryRemoved(std::size_t row, const entry::EntryLabels& labels) {
@@ -96,6 +99,7 @@ void WindowLedgerView::entryRemoved(std::size_t row, const entry::EntryLabels& l
     // The list keeps a query's rows the same entries, and asks for it again.
     window_.queryPage()->resultModel()->rowRemoved(row);
     showLabels(labels);
+    if (follower_) follower_->entryRemoved(row, labels);
 }
 
 void WindowLedgerView::showEntryPage() {

@@ -29,6 +29,8 @@ class WindowLedgerView final : public ledger::LedgerView {
     void entryChanged(std::size_t row, const entry::EntryLabels& labels) override;
     void entryRemoved(std::size_t row, const entry::EntryLabels& labels) override;
     void showEntryPage() override;
+    // Told every change of the entry lists after them (the budget line).
+    void setFollower(entry::EntryListView* follower) { follower_ = follower; }
 
   private:
     void showLabels(const entry::EntryLabels& labels);
@@ -39,6 +41,7 @@ class WindowLedgerView final : public ledger::LedgerView {
     MainWindow& window_;
     AppState& state_;
     ledger::LedgerList list_;
+    entry::EntryListView* follower_ = nullptr;
     std::uint64_t request_ = 0;
     // Last: it stops before anything it reports into goes.
     ledger::FiguresWorker worker_;

@@ -21,8 +21,10 @@
 #include "cli/run_session.h"
 #include "common/money_text.h"
 #include "entry/entry_rows.h"
+#include "entry/entry_texts.h"
 #include "ledger/ledger_opening.h"
 #include "ledger/registry.h"
+#include "report/breakdown.h"
 #include "report/csv.h"
 #include "report/entry_export.h"
 #include "report/export_file.h"
@@ -155,7 +157,62 @@ struct StatsOptions {
     LedgerOptions ledger;
     std::string unit = "day";
     std::string kind = "net";
+    std::optional<std::string> by;  // item or member
+    std::optional<std::string> from, to;
 };
+
+std::string directionName(Direction direction) {
+    return shownText(direction == Direction::Income ? entry::kIncomeText : entry::kExpenseText);
+}
+
+// --by: the totals per item or member of the days asked for, and the pies.
+int runBreakdownCommand(const StatsOptions& options) {
+    report::BreakdownConditions conditions;
+    conditions.by = *options.by == "item" ? report::BreakdownBy::Item : report::BreakdownBy::Member;
+    if (options.kind == "income") conditions.direction = Direction::Income;
+    if (options.kind == "expense") conditions.direction = Direction::Expense;
+    const struct {
+        const std::optional<std::string>& option;
+        double& date;
+        const char* what;
+    } dates[] = {{options.from, conditions.dates.start, "--from"},
+                 {options.to, conditions.dates.end, "--to"}};
+    for (const auto& date : dates) {
+        if (!date.option) continue;
+        const auto value = dateOption(*date.option, date.what);
+        if (!value) return 1;
+        date.date = *value;
+    }
+    if (conditions.dates.end < conditions.dates.start) {
+        std::cerr << "the --to date lies before the --from date\n";
+        return 1;
+    }
+    auto opened = openLedgerForReading(options.ledger);
+    if (!opened) return 1;
+    const report::Breakdown breakdown = report::runBreakdown(*opened->rows, conditions);
+    for (const report::BreakdownRow& row : breakdown.rows) {
+        printLine({{"name", shownText(row.name)},
+                   {"direction", directionName(row.direction)},
+                   {"amount", moneyText(row.amount)},
+                   {"share", report::shareText(row.share)},
+                   {"entries", row.entries}});
+    }
+    JsonLine pies = JsonLine::array();
+    for (const report::Pie& pie : report::piesOf(breakdown)) {
+        JsonLine slices = JsonLine::array();
+        for (const report::PieSlice& slice : pie.slices) {
+            slices.push_back({{"name", shownText(slice.name)},
+                              {"amount", roundMoney(slice.amount)},
+                              {"share", report::shareText(slice.share)},
+                              {"merged", slice.merged}});
+        }
+        pies.push_back({{"direction", directionName(pie.direction)},
+                        {"total", roundMoney(pie.total)},
+                        {"slices", std::move(slices)}});
+    }
+    printLine({{"chart", {{"pies", std::move(pies)}}}});
+    return 0;
+}
 
 int runStatsCommand(const StatsOptions& options) {
     static const std::map<std::string, int> kUnits = {
@@ -164,6 +221,7 @@ int runStatsCommand(const StatsOptions& options) {
                                                       {"all", report::kBothKind},
                                                       {"income", report::kIncomeKind},
                                                       {"expense", report::kExpenseKind}};
+    if (options.by) return runBreakdownCommand(options);
     auto opened = openLedgerForReading(options.ledger);
     if (!opened) return 1;
     const report::Statistics statistics =
@@ -300,12 +358,25 @@ void addReportCommands(CLI::App& app, int& exitCode) {
             "(period, direction, amount as shown), then the chart's series: the periods in date "
             "order and one list of amounts a direction");
         addLedgerOptions(command, options->ledger);
-        command->add_option("--unit", options->unit, "day, month or year")
-            ->check(CLI::IsMember({"day", "month", "year"}));
+        CLI::Option* unit = command->add_option("--unit", options->unit, "day, month or year")
+                                ->check(CLI::IsMember({"day", "month", "year"}));
         command
             ->add_option("--kind", options->kind,
                          "net (汇总), all (收入 and 支出 apart), income or expense")
             ->check(CLI::IsMember({"net", "all", "income", "expense"}));
+        CLI::Option* by =
+            command
+                ->add_option("--by", options->by,
+                             "item or member: one line a name and direction (name, direction, "
+                             "amount, share, entries; largest first, incomes first), then the "
+                             "pies with small slices merged into 其他; --kind income or expense "
+                             "takes one direction, net and all both, kept apart")
+                ->check(CLI::IsMember({"item", "member"}))
+                ->excludes(unit);
+        command->add_option("--from", options->from, "With --by: the first day (default: any)")
+            ->needs(by);
+        command->add_option("--to", options->to, "With --by: the last day (default: any)")
+            ->needs(by);
         command->callback([options, &exitCode] { exitCode = runStatsCommand(*options); });
     }
     {

@@ -15,8 +15,9 @@ set(_below_config common store tables)
 set(_below_session common store tables config)
 set(_below_entry ${_below_session} session)
 set(_below_import ${_below_entry} entry)
-set(_below_ledger ${_below_import} import)
 set(_below_report ${_below_entry} entry)
+set(_below_plan ${_below_import} import report)
+set(_below_ledger ${_below_plan} plan)
 set(_below_maintenance ${_below_session} session)
 set(_below_shell ${_below_maintenance} maintenance)
 
@@ -25,7 +26,8 @@ if(NOT DEFINED _below_${_folder})
     message(FATAL_ERROR "Core library ${QINGHE_LIBRARY} has no place in the order of the core "
                         "(cmake/CheckCoreIncludes.cmake)")
 endif()
-set(_core_folders common store tables config session entry import ledger report maintenance shell)
+set(_core_folders common store tables config session entry import plan ledger report maintenance
+                  shell)
 
 foreach(file IN LISTS QINGHE_FILES)
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z0-9_]+/")

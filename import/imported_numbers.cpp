@@ -5,6 +5,7 @@
 
 #include "session/app_state.h"
 #include "store/md5.h"
+#include "store/sealed_file.h"
 
 namespace qinghe::import {
 
@@ -47,14 +48,7 @@ bool parseSize(std::string_view text, std::size_t& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-bool parse(std::string_view text, ImportedNumbers& numbers) {
-    if (!text.starts_with(kFirstLine)) return false;
-    // The last line is "sum " and the digest of everything before it.
-    const std::size_t sumAt = text.rfind("sum ");
-    if (sumAt == std::string_view::npos || text.size() != sumAt + 4 + 32 + 1 || text.back() != '\n')
-        return false;
-    if (store::md5Hex(text.substr(0, sumAt)) != text.substr(sumAt + 4, 32)) return false;
-    std::string_view body = text.substr(kFirstLine.size(), sumAt - kFirstLine.size());
+bool parse(std::string_view body, ImportedNumbers& numbers) {
     while (!body.empty()) {
         const std::size_t end = body.find('\n');
         if (end == std::string_view::npos) return false;
@@ -95,14 +89,16 @@ std::filesystem::path importedNumbersPath(const std::filesystem::path& table) {
 NumbersRead readImportedNumbers(store::FileSystem& files, const std::filesystem::path& path,
                                 ImportedNumbers& numbers) {
     numbers = ImportedNumbers{};
-    if (!files.exists(path)) return NumbersRead::Missing;
-    auto file = files.open(path, store::OpenMode::ReadOnly);
-    if (!file) return NumbersRead::Damaged;
-    const auto size = file->size();
-    if (!size || *size > kMaxFileBytes) return NumbersRead::Damaged;
-    std::string text(static_cast<std::size_t>(*size), '\0');
-    if (!text.empty() && !file->readAt(0, text.data(), text.size())) return NumbersRead::Damaged;
-    if (!parse(text, numbers)) {
+    std::string body;
+    switch (store::readSealedFile(files, path, kFirstLine, kMaxFileBytes, body)) {
+        case store::SealedRead::Missing:
+            return NumbersRead::Missing;
+        case store::SealedRead::Damaged:
+            return NumbersRead::Damaged;
+        case store::SealedRead::Read:
+            break;
+    }
+    if (!parse(body, numbers)) {
         numbers = ImportedNumbers{};
         return NumbersRead::Damaged;
     }
@@ -111,7 +107,7 @@ NumbersRead readImportedNumbers(store::FileSystem& files, const std::filesystem:
 
 bool writeImportedNumbers(store::FileSystem& files, const std::filesystem::path& path,
                           const ImportedNumbers& numbers, FolderFlush folderFlush) {
-    std::string text(kFirstLine);
+    std::string text;
     std::vector<std::string_view> sorted(numbers.keys.begin(), numbers.keys.end());
     std::sort(sorted.begin(), sorted.end());
     for (const std::string_view key : sorted) {
@@ -128,20 +124,7 @@ bool writeImportedNumbers(store::FileSystem& files, const std::filesystem::path&
             text += '\n';
         }
     }
-    text += "sum " + store::md5Hex(text) + "\n";
-
-    std::filesystem::path building = path;
-    building += ".new";
-    auto file = files.open(building, store::OpenMode::Create);
-    if (!file) return false;
-    const bool written = file->writeAt(0, text.data(), text.size()) && file->sync();
-    file.reset();
-    if (!written || !files.rename(building, path) ||
-        (folderFlush == FolderFlush::Now && !files.syncFolder(path.parent_path()))) {
-        static_cast<void>(files.remove(building));
-        return false;
-    }
-    return true;
+    return store::writeSealedFile(files, path, kFirstLine, text, folderFlush == FolderFlush::Now);
 }
 
 std::string rowsDigest(const std::vector<EntryValues>& rows) {

@@ -1,6 +1,8 @@
 #include "ledger/ledger_files.h"
 
 #include "import/imported_numbers.h"
+#include "plan/budgets.h"
+#include "plan/recurring.h"
 #include "session/app_state.h"
 #include "store/companion_file.h"
 #include "store/table_file.h"
@@ -17,8 +19,10 @@ bool deleteLedgerFiles(AppState& state, std::string_view saveTo) {
     if (auto companion = store::CompanionFile::find(state.files, *table))
         gone = state.files.remove(*companion) && gone;
     gone = state.files.remove(store::TableFile::logPath(*table)) && gone;
-    // The numbers of the bills imported into it: a later ledger of the same
-    // name must not take them for its own.
+    // The numbers of the bills imported into it, its budgets and recurring
+    // entries: a later ledger of the same name must not take them for its own.
+    gone = state.files.remove(plan::budgetsPath(*table)) && gone;
+    gone = state.files.remove(plan::recurringPath(*table)) && gone;
     return state.files.remove(import::importedNumbersPath(*table)) && gone;
 }
 

@@ -5,6 +5,7 @@
 #include "ledger/access_password.h"
 #include "ledger/ledger_texts.h"
 #include "ledger/registry.h"
+#include "plan/recurring.h"
 #include "session/app_state.h"
 #include "tables/schemas.h"
 #include "tables/store_failures.h"
@@ -68,6 +69,8 @@ OpenLedgerResult openLedger(AppState& state, std::int32_t recordNumber, LedgerVi
     // An import cut short between its steps is settled before anything else
     // can change the table: its numbers kept when the table holds its rows.
     static_cast<void>(import::settleImportedNumbers(state, *table));
+    // So is a posting of recurring entries.
+    static_cast<void>(plan::settleRecurring(state));
     entry::fillEntryAndQueryLists(state, view);
     view.showEntryPage();
     return OpenLedgerResult::Opened;

@@ -445,4 +445,21 @@ std::string statisticsCsv(const Statistics& statistics) {
     return csv.take();
 }
 
+std::string breakdownCsv(const Breakdown& breakdown) {
+    CsvWriter csv;
+    const bool byItem = breakdown.conditions.by == BreakdownBy::Item;
+    for (const std::string* header :
+         {byItem ? &kItemHeader : &kMemberHeader, &kDirectionHeader, &kAmountHeader, &kShareHeader})
+        csv.text(*header);
+    csv.endRow();
+    for (const BreakdownRow& row : breakdown.rows) {
+        csv.text(row.name);
+        csv.text(row.direction == Direction::Income ? entry::kIncomeText : entry::kExpenseText);
+        csv.total(row.amount);
+        csv.utf8(shareText(row.share));
+        csv.endRow();
+    }
+    return csv.take();
+}
+
 }  // namespace qinghe::report

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "entry/ledger_rows.h"
+#include "report/breakdown.h"
 #include "report/statistics.h"
 
 namespace qinghe::report {
@@ -118,5 +119,9 @@ std::string entriesCsv(const LedgerRows& rows, const std::vector<std::uint32_t>*
 // The rows of a statistics list as CSV: 日期 (its period: YYYY-MM-DD, YYYY-MM
 // or YYYY), 方向, 金额 (its exact total).
 std::string statisticsCsv(const Statistics& statistics);
+
+// The rows of a breakdown as CSV: 项目 (or 成员), 方向, 金额 (its exact
+// total), 占比.
+std::string breakdownCsv(const Breakdown& breakdown);
 
 }  // namespace qinghe::report

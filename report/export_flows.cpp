@@ -178,4 +178,16 @@ bool exportStatisticsCsvCommand(AppState& state, const Statistics& statistics) {
     });
 }
 
+bool exportBreakdownCsvCommand(AppState& state, const Breakdown& breakdown) {
+    if (breakdown.rows.empty()) {
+        tellNothing(state, kNoStatisticsRows);
+        return false;
+    }
+    const bool byItem = breakdown.conditions.by == BreakdownBy::Item;
+    return saveCsvCommand(state, byItem ? kItemBreakdownCsvName : kMemberBreakdownCsvName,
+                          [&](const std::filesystem::path& file) {
+                              return writeExportFile(file, breakdownCsv(breakdown));
+                          });
+}
+
 }  // namespace qinghe::report

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "entry/ledger_rows.h"
+#include "report/breakdown.h"
 #include "report/entry_export.h"
 #include "report/statistics.h"
 
@@ -52,5 +53,7 @@ bool exportQueryCsvCommand(AppState& state, const LedgerRows& rows,
                            const std::vector<std::uint32_t>* matches);
 // "导出..." of 数据统计: the rows of its list.
 bool exportStatisticsCsvCommand(AppState& state, const Statistics& statistics);
+// The same when it shows the totals by item or by member.
+bool exportBreakdownCsvCommand(AppState& state, const Breakdown& breakdown);
 
 }  // namespace qinghe::report

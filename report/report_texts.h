@@ -12,6 +12,10 @@ namespace qinghe::report {
 // 全部: the choice that restricts nothing, first of the filter choices
 using name_list_texts::kAllChoice;
 inline const std::string kSummaryText = gbkText("汇总");
+inline const std::string kRangeBackwards =
+    gbkText("开始日期不能晚于结束日期，请重新选择日期范围！");
+// The slice of a pie that holds the small ones.
+inline const std::string kOtherSlice = gbkText("其他");
 
 inline const std::string kTotalCaption = gbkText("当前累计：");
 inline const std::string kBalanceSuffix = gbkText("元（结余）");
@@ -47,6 +51,8 @@ inline const std::string kCsvTitle = gbkText("导出为CSV文件");
 inline const std::string kCsvFilter = gbkText("CSV文件 (*.csv)");
 inline const std::string kQueryCsvName = gbkText("查账结果.csv");
 inline const std::string kStatisticsCsvName = gbkText("数据统计.csv");
+inline const std::string kItemBreakdownCsvName = gbkText("按项目统计.csv");
+inline const std::string kMemberBreakdownCsvName = gbkText("按成员统计.csv");
 inline const std::string kCsvDone = gbkText("数据导出成功！");
 inline const std::string kCsvFailedPrefix = gbkText("数据导出失败：无法写入“");
 inline const std::string kCsvFailedSuffix = gbkText("”！");
@@ -62,5 +68,6 @@ inline const std::string kAmountHeader = gbkText("金额");
 inline const std::string kMemberHeader = gbkText("成员");
 inline const std::string kNoteHeader = gbkText("备注");
 inline const std::string kVoucherHeader = gbkText("票据附录");
+inline const std::string kShareHeader = gbkText("占比");
 
 }  // namespace qinghe::report

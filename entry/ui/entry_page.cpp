@@ -34,6 +34,10 @@ EntryPage::EntryPage(QWidget* parent) : QWidget(parent) {
     income_ = addLabel(this, QStringLiteral("累计收入：0元"), QRect(263, 439, 145, 24));
     expense_ = addLabel(this, QStringLiteral("累计支出：0元"), QRect(410, 439, 190, 24));
     balance_ = addLabel(this, QStringLiteral("当前余额：0元"), QRect(263, 471, 330, 24));
+    // Under the two left buttons, on the line of the balance.
+    budget_ = addLabel(this, QString(), QRect(12, 476, 245, 24));
+    budget_->hide();
+    anchorWidget(budget_, anchors::kBottom);
     anchorWidget(list_, anchors::kFill);
     for (QWidget* left : {static_cast<QWidget*>(clear_), static_cast<QWidget*>(delete_)})
         anchorWidget(left, anchors::kBottom);
@@ -42,6 +46,12 @@ EntryPage::EntryPage(QWidget* parent) : QWidget(parent) {
         anchorWidget(right, anchors::kBottomRight);
     for (QWidget* total : {startDate_, initialAmount_, income_, expense_, balance_})
         anchorWidget(total, anchors::kBottomCentre);
+}
+
+void EntryPage::showBudgetLine(const QString& line, bool over) {
+    budget_->setText(line);
+    budget_->setStyleSheet(over ? QStringLiteral("color: #c83c32;") : QString());
+    budget_->setVisible(!line.isEmpty());
 }
 
 }  // namespace qinghe::ui

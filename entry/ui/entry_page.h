@@ -32,6 +32,10 @@ class EntryPage : public QWidget {
     QLabel* incomeLabel() const { return income_; }
     QLabel* expenseLabel() const { return expense_; }
     QLabel* balanceLabel() const { return balance_; }
+    // "本月预算：已用 X / Y 元", hidden while the ledger has no budget; red
+    // when over.
+    QLabel* budgetLabel() const { return budget_; }
+    void showBudgetLine(const QString& line, bool over);
 
   private:
     EntryListModel* model_;
@@ -47,6 +51,7 @@ class EntryPage : public QWidget {
     QLabel* income_;
     QLabel* expense_;
     QLabel* balance_;
+    QLabel* budget_;
 };
 
 }  // namespace qinghe::ui

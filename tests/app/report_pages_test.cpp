@@ -18,6 +18,8 @@
 #include "entry/ui/entry_page.h"
 #include "ledger/ledger_lifecycle.h"
 #include "ledger/ui/ledger_page.h"
+#include "report/ui/breakdown_chart.h"
+#include "report/ui/breakdown_model.h"
 #include "report/ui/export_choice_dialog.h"
 #include "report/ui/query_page.h"
 #include "report/ui/query_result_model.h"
@@ -235,6 +237,96 @@ TEST_F(ReportPagesTest, DoubleClickOnAStatisticsRowOpensTheQueryOnItsPeriod) {
     EXPECT_EQ(query().directionBox()->currentIndex(), 2);
     EXPECT_EQ(listedDates(), (QStringList{"2015-05-16"}));
     EXPECT_EQ(query().ledgerLabel()->text(), QStringLiteral("当前账簿：  家庭"));
+}
+
+// The rows of the list by item or member, as "name direction amount share".
+QStringList breakdownRows(const QAbstractItemModel* model) {
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < 4; ++column)
+            cells << model->index(row, column).data().toString();
+        rows << cells.join(' ');
+    }
+    return rows;
+}
+
+TEST_F(ReportPagesTest, TotalsByItemOrMemberOverTheChosenDaysWithTheirDonut) {
+    window_->toolAction(MainWindow::Tool::Statistics)->trigger();
+    ui::StatisticsPage& page = statistics();
+    EXPECT_FALSE(page.rangeBox()->isEnabled());  // by period every entry counts
+    page.unitBox()->setCurrentIndex(ui::StatisticsPage::kByItemUnit);
+    EXPECT_TRUE(page.rangeBox()->isEnabled());
+    EXPECT_FALSE(page.rangeStartEdit()->isEnabled());  // 本月 by default
+    page.kindBox()->setCurrentIndex(report::kExpenseKind);
+    page.queryButton()->click();
+    EXPECT_TRUE(page.showsBreakdown());
+    EXPECT_EQ(page.rangeStartEdit()->date(), QDate(2015, 5, 1));  // the clock's month
+    EXPECT_EQ(page.rangeEndEdit()->date(), QDate(2015, 5, 31));
+    EXPECT_EQ(breakdownRows(page.breakdownModel()), (QStringList{"餐饮 支出 121.7 100.0%"}));
+
+    page.rangeBox()->setCurrentIndex(static_cast<int>(ui::StatisticsPage::Range::Custom));
+    EXPECT_TRUE(page.rangeStartEdit()->isEnabled());
+    page.rangeStartEdit()->setDate(QDate(2014, 1, 1));
+    page.unitBox()->setCurrentIndex(ui::StatisticsPage::kByMemberUnit);
+    page.kindBox()->setCurrentIndex(report::kBothKind);
+    page.queryButton()->click();
+    EXPECT_EQ(page.breakdownModel()->headerData(0, Qt::Horizontal).toString(), "成员");
+    EXPECT_EQ(
+        breakdownRows(page.breakdownModel()),
+        (QStringList{"爸爸 收入 8500 100.0%", "爸爸 支出 155.2 53.2%", "妈妈 支出 136.5 46.8%"}));
+    EXPECT_EQ(page.breakdownChart()->pieCount(), 2);
+    EXPECT_EQ(page.breakdownChart()->sliceLabels(),
+              (QStringList{"爸爸 100.0%", "爸爸 53.2%", "妈妈 46.8%"}));
+
+    // Days the wrong way round are refused where they are chosen.
+    page.rangeStartEdit()->setDate(QDate(2016, 1, 1));
+    page.queryButton()->click();
+    ASSERT_EQ(user_.messages.size(), 1u);
+    EXPECT_EQ(user_.messages[0].text, gbk("开始日期不能晚于结束日期，请重新选择日期范围！"));
+    EXPECT_EQ(page.breakdownModel()->rowCount(), 3);
+
+    // A run by period shows the list and chart by period again.
+    page.unitBox()->setCurrentIndex(1);
+    page.queryButton()->click();
+    EXPECT_FALSE(page.showsBreakdown());
+    EXPECT_FALSE(window_->reportActions()->breakdown());
+}
+
+TEST_F(ReportPagesTest, DoubleClickOnAnItemRowOpensTheQueryOnItsEntries) {
+    window_->toolAction(MainWindow::Tool::Statistics)->trigger();
+    ui::StatisticsPage& page = statistics();
+    page.unitBox()->setCurrentIndex(ui::StatisticsPage::kByItemUnit);
+    page.rangeBox()->setCurrentIndex(static_cast<int>(ui::StatisticsPage::Range::ThisYear));
+    page.queryButton()->click();
+    ASSERT_EQ(
+        breakdownRows(page.breakdownModel()),
+        (QStringList{"工资 收入 8500 100.0%", "餐饮 支出 121.7 50.4%", "交通 支出 120 49.6%"}));
+    // The query's other conditions give way to the row's.
+    query().memberBox()->setCurrentIndex(1);  // 爸爸
+    query().noteEdit()->setText("午饭");
+    QTableView& list = *page.breakdownList();
+    const QPoint row = list.visualRect(list.model()->index(1, 0)).center();  // 餐饮
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, row);
+    EXPECT_EQ(window_->currentPage(), MainWindow::kQueryPage);
+    EXPECT_EQ(query().startDateEdit()->date(), QDate(2015, 1, 1));
+    EXPECT_EQ(query().endDateEdit()->date(), QDate(2015, 12, 31));
+    EXPECT_EQ(query().directionBox()->currentIndex(), 2);
+    EXPECT_EQ(query().itemBox()->currentText(), "餐饮");
+    EXPECT_EQ(query().memberBox()->currentText(), "全部");
+    EXPECT_TRUE(query().noteEdit()->text().isEmpty());
+    EXPECT_EQ(listedDates(), (QStringList{"2015-05-13", "2015-05-16"}));
+
+    // Its export writes the rows as listed.
+    window_->toolAction(MainWindow::Tool::Statistics)->trigger();
+    const fs::path file = folder_ / "items.csv";
+    user_.saveFiles.push_back(file);
+    page.exportButton()->click();
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}),
+              "\xEF\xBB\xBF项目,方向,金额,占比\r\n工资,收入,8500,100.0%\r\n"
+              "餐饮,支出,121.7,50.4%\r\n交通,支出,120,49.6%\r\n");
 }
 
 TEST_F(ReportPagesTest, ExportOfTheEntryMenuWritesTheSelectedEntry) {

@@ -15,6 +15,7 @@
 #include "config/ui/settings_page.h"
 #include "entry/ui/entry_page.h"
 #include "ledger/ui/ledger_page.h"
+#include "report/ui/breakdown_chart.h"
 #include "report/ui/query_page.h"
 #include "report/ui/statistics_chart.h"
 #include "report/ui/statistics_page.h"
@@ -90,7 +91,8 @@ TEST_F(WindowLayoutTest, ALargerWindowGivesTheListsAndTheChartTheRoom) {
     show(MainWindow::kStatisticsPage);
     ui::StatisticsPage* statistics = window_->statisticsPage();
     EXPECT_EQ(statistics->resultList()->height(), 481 + extra.height());
-    EXPECT_EQ(statistics->chart()->size(), QSize(378, 222) + extra);
+    EXPECT_EQ(statistics->chart()->size(), QSize(378, 196) + extra);
+    EXPECT_EQ(statistics->breakdownChart()->size(), QSize(378, 196) + extra);
     show(MainWindow::kLedgerPage);
     EXPECT_EQ(window_->ledgerPage()->ledgerList()->size(), QSize(790, 328) + extra);
 

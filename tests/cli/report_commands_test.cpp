@@ -160,6 +160,37 @@ TEST_F(ReportCommandsTest, StatsPrintsTheRowsThenTheChartsSeries) {
     EXPECT_EQ(runCli("stats " + run() + " 1 --unit week").exitCode, 2);
 }
 
+TEST_F(ReportCommandsTest, StatsByItemOrMemberPrintsTheTotalsThenThePies) {
+    struct Case {
+        std::string options;
+        std::vector<std::string> lines;
+        int exitCode = 0;
+    };
+    const Case cases[] = {
+        {"--by item --kind expense --from 2015-05-01 --to 2015-05-31",
+         {R"({"name":"餐饮","direction":"支出","amount":"47.55","share":"100.0%","entries":2})",
+          R"({"chart":{"pies":[{"direction":"支出","total":47.55,"slices":[{"name":"餐饮","amount":47.55,"share":"100.0%","merged":false}]}]}})"}},
+        {"--by member",
+         {R"({"name":"爸爸","direction":"收入","amount":"8500","share":"100.0%","entries":1})",
+          R"({"name":"爸爸","direction":"支出","amount":"3000035.21","share":"100.0%","entries":2})",
+          R"({"name":"妈妈","direction":"支出","amount":"12.35","share":"0.0%","entries":1})",
+          R"({"chart":{"pies":[{"direction":"收入","total":8500.0,"slices":[{"name":"爸爸","amount":8500.0,"share":"100.0%","merged":false}]},{"direction":"支出","total":3000047.56,"slices":[{"name":"爸爸","amount":3000035.21,"share":"100.0%","merged":false},{"name":"妈妈","amount":12.35,"share":"0.0%","merged":false}]}]}})"}},
+        {"--by item --kind income --to 2015-05-11", {R"({"chart":{"pies":[]}})"}},
+        {"--by item --from 2015-06-01 --to 2015-05-01", {}, 1},
+        {"--by item --from 2015-02-30", {}, 1},
+        {"--by colour", {}, 2},
+        {"--by item --unit month", {}, 2},
+        {"--from 2015-05-01", {}, 2},
+    };
+    for (const Case& c : cases) {
+        const testing::CliRun result = runCli("stats " + run() + " 1 " + c.options);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.options << result.errors;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(result.lines, c.lines) << c.options;
+        }
+    }
+}
+
 TEST_F(ReportCommandsTest, ExportEntryWritesTheLineAndThePictures) {
     const testing::CliRun result =
         runCli("export-entry " + run() + " 1 2 " + shellWord(out_.path()));

@@ -27,6 +27,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -78,6 +79,11 @@
 #include "maintenance/maintenance_actions.h"
 #include "maintenance/ui/backup_dialog.h"
 #include "maintenance/ui/restore_choice_dialog.h"
+#include "plan/budget_watch.h"
+#include "plan/recurring.h"
+#include "plan/ui/budget_dialog.h"
+#include "plan/ui/due_dialog.h"
+#include "plan/ui/recurring_dialog.h"
 #include "report/ui/export_choice_dialog.h"
 #include "report/ui/query_page.h"
 #include "report/ui/statistics_page.h"
@@ -465,6 +471,73 @@ int drawBillImport(MainWindow& window, AppState& state, UserInteraction& user,
     return save(dialog, folder, "21-bill-import") ? 0 : 1;
 }
 
+// 数据统计 by item with its donut, the window "预算" with a month of budgets,
+// and the recurring entries with the window that offers what is due.
+int drawPlan(MainWindow& window, AppState& state, const QString& folder) {
+    int failures = 0;
+    window.selectPage(MainWindow::kStatisticsPage);
+    ui::StatisticsPage& page = *window.statisticsPage();
+    page.unitBox()->setCurrentIndex(ui::StatisticsPage::kByItemUnit);
+    page.kindBox()->setCurrentIndex(3);  // 支出
+    page.rangeBox()->setCurrentIndex(static_cast<int>(ui::StatisticsPage::Range::ThisYear));
+    page.queryButton()->click();
+    QApplication::processEvents();
+    failures += save(window, folder, "24-statistics-by-item") ? 0 : 1;
+
+    plan::BudgetWatch watch;
+    if (!watch.open(state)) return failures + 1;
+    const struct {
+        const char* item;
+        const char* amount;
+    } budgets[] = {{"餐饮", "1500"}, {"日用品", "600"}, {"通讯", "100"}, {"水电煤气", "1000"}};
+    for (const auto& budget : budgets) {
+        if (!watch.set(state, gbk(budget.item), budget.amount)) ++failures;
+    }
+    if (!watch.set(state, std::nullopt, "8000")) ++failures;
+    ui::BudgetDialog budgetDialog(&window, state, watch);
+    budgetDialog.resize(640, 420);
+    budgetDialog.show();
+    failures += save(budgetDialog, folder, "25-budgets") ? 0 : 1;
+    budgetDialog.hide();
+
+    // A template: what its entries get, and its rule.
+    const auto recurringEntry = [](const char* item, const char* member, const char* note,
+                                   double amount, plan::RepeatRule rule) {
+        plan::RecurringTemplate made;
+        made.item = gbk(item);
+        made.member = gbk(member);
+        made.note = gbk(note);
+        made.amount = amount;
+        made.rule = rule;
+        return made;
+    };
+    const plan::RecurringTemplate rent = recurringEntry(
+        "房贷", "爸爸", "每月月底还房贷", 4200,
+        {plan::RepeatKind::Monthly, 31, 1, *dateFromCivil(2015, 2, 1), std::nullopt});
+    const plan::RecurringTemplate phone =
+        recurringEntry("通讯", "妈妈", "", 58,
+                       {plan::RepeatKind::Monthly, 8, 1, *dateFromCivil(2015, 3, 1), std::nullopt});
+    const plan::RecurringTemplate insurance =
+        recurringEntry("医疗", "", "全家保险", 3600,
+                       {plan::RepeatKind::Yearly, 29, 2, *dateFromCivil(2012, 1, 1), std::nullopt});
+    for (const plan::RecurringTemplate& added : {rent, phone, insurance}) {
+        if (!plan::addTemplate(state, added)) ++failures;
+    }
+    ui::RecurringDialog recurringDialog(&window, state);
+    recurringDialog.resize(720, 420);
+    recurringDialog.show();
+    failures += save(recurringDialog, folder, "26-recurring") ? 0 : 1;
+    recurringDialog.hide();
+    const auto recurring = plan::settleRecurring(state);
+    if (!recurring) return failures + 1;
+    ui::DueDialog due(&window, plan::dueEntries(*recurring, state.clock.now()));
+    due.list()->item(1, 0)->setCheckState(Qt::Unchecked);
+    due.resize(680, 380);
+    due.show();
+    failures += save(due, folder, "27-recurring-due") ? 0 : 1;
+    return failures;
+}
+
 // The guide's window at the top of its first page.
 bool saveHelpWindow(QWidget& mainWindow, const QString& folder, const QString& name) {
     const std::filesystem::path guide = ui::findUserGuide(executableDirectory());
@@ -656,5 +729,6 @@ int main(int argc, char** argv) {
     failures += save(choice, folder, "19-export-choice") ? 0 : 1;
     failures += saveHelpWindow(window, folder, QStringLiteral("20-help")) ? 0 : 1;
     failures += drawBillImport(window, state, user, folder);
+    failures += drawPlan(window, state, folder);
     return failures == 0 ? 0 : 1;
 }
