@@ -23,8 +23,7 @@ inline const std::string kSumsAbsent =
     gbkText("没有校验和（由旧版本写入）：记录和附属文件的内容未核对；软件下次打开它写入时会补上");
 inline const std::string kSumsDamaged =
     gbkText("校验和文件已损坏，无法核对记录和附属文件的内容（数据本身可能无误）");
-inline const std::string kSumsDamagedRemade =
-    gbkText("校验和文件已损坏，已按现有数据重新计算");
+inline const std::string kSumsDamagedRemade = gbkText("校验和文件已损坏，已按现有数据重新计算");
 inline const std::string kRecordsDiffer = gbkText(
     "数据文件的记录与校验和不符：数据在本软件之外被改动过或已经损坏（也可能只是校验和损坏，"
     "数据本身无误）");

@@ -236,6 +236,23 @@ class TableFile {
     // page's key stream is made once, to decipher the old bytes and to
     // encipher the new ones. The new bytes from `first`'s offset on.
     std::optional<std::string> movedTail(std::int32_t first, std::uint64_t& newLength);
+    // The records sum of the records a purge moves or drops, as it passes
+    // them: before (as committed) and after, so the commit reads none again.
+    struct TailSums {
+        std::int32_t first = 0;
+        std::uint64_t before = 0;
+        std::uint64_t after = 0;
+        // A record of the tail as the purge finds it, and where it goes
+        // (-1: dropped).
+        void pass(std::int32_t index, std::int32_t to, const std::uint8_t* plain,
+                  std::size_t size) {
+            before += hash64(plain, size, static_cast<std::uint64_t>(index));
+            if (to >= 0) after += hash64(plain, size, static_cast<std::uint64_t>(to));
+        }
+    };
+    // Held changes of the tail are not committed yet: their records count
+    // before as committed.
+    bool startTailSums(std::int32_t first);
 
     // --- commit and checkpoint (table_commit.cpp)
     bool commitLogged();
@@ -293,6 +310,8 @@ class TableFile {
     // the logged changes are written.
     std::optional<LayeredFile> sumsFile_;
     std::optional<TableSums> sums_;
+    // Set by a purge for its commit.
+    std::optional<TailSums> tailSums_;
     std::vector<Chunk> chunks_;
     std::vector<std::uint8_t> scratch_;
     std::uint32_t pinned_ = UINT32_MAX;

@@ -128,8 +128,16 @@ std::optional<std::uint64_t> TableFile::nextRecordsSum(std::uint64_t current) {
     auto sumOf = [size](const std::uint8_t* plain, std::size_t n, std::uint64_t first) {
         return recordsSum(plain, n, size, first);
     };
-    for (const Range& range :
+    // A purge summed the records from its first one on as it moved them.
+    std::uint64_t untilTail = std::max(oldCount, newCount);
+    if (tailSums_) {
+        sum = sum - tailSums_->before + tailSums_->after;
+        untilTail = static_cast<std::uint64_t>(tailSums_->first);
+    }
+    for (Range range :
          touchedUnits(data_.held().pending(), recordsOffset_, size, oldCount, newCount)) {
+        range.to = std::min(range.to, untilTail);
+        if (range.from >= range.to) continue;
         auto readOld = [this](std::uint64_t offset, std::uint8_t* out, std::size_t length) {
             return readLayer(data_.logged(), offset, out, length, false);
         };
@@ -172,6 +180,33 @@ std::optional<std::uint64_t> TableFile::nextCompanionSum(std::uint64_t current) 
         sum = sum - *was + *is;
     }
     return sum;
+}
+
+bool TableFile::startTailSums(std::int32_t first) {
+    TailSums tail;
+    tail.first = first;
+    const std::size_t size = static_cast<std::size_t>(header_.recordSize);
+    std::uint8_t count[4];
+    if (!readLayer(data_.logged(), kRecordCountOffset, count, 4, true)) return false;
+    const std::int32_t committed = loadI32(count);
+    // The pass adds each record as held; one a held change touched is
+    // taken back and counted as committed (nothing when it was appended).
+    const auto held = static_cast<std::uint64_t>(header_.recordCount);
+    std::vector<std::uint8_t> before(size);
+    for (const Range& range :
+         touchedUnits(data_.held().pending(), recordsOffset_, size, held, held)) {
+        for (std::uint64_t i = std::max<std::uint64_t>(range.from, first); i < range.to; ++i) {
+            const std::uint8_t* now = record(static_cast<std::int32_t>(i));
+            if (!now) return false;
+            tail.before -= hash64(now, size, i);
+            if (i >= static_cast<std::uint64_t>(std::max(committed, 0))) continue;
+            if (!readLayer(data_.logged(), recordsOffset_ + i * size, before.data(), size, false))
+                return false;
+            tail.before += hash64(before.data(), size, i);
+        }
+    }
+    tailSums_ = tail;
+    return true;
 }
 
 std::optional<TableSums> TableFile::nextSums() {

@@ -100,6 +100,19 @@ TEST_F(TableSumsTest, EveryKindOfChangeKeepsTheSumsAgreeingWithTheTable) {
          [](TableStore& s) {
              return s.goTo(2) && s.remove() && s.goTo(5) && s.remove() && s.purge();
          }},
+        // Held changes in the purged part are not committed before it.
+        {"an entry added, one changed and one purged in one change",
+         [](TableStore& s) {
+             return s.append() && s.write(field::kAmount, 4.0) && s.goTo(5) &&
+                    s.write(field::kNote, std::string("held")) && s.goTo(3) && s.remove() &&
+                    s.purge();
+         }},
+        {"purged on a plain table",
+         [](TableStore& s) {
+             return s.setPassword("") && s.goTo(4) && s.write(field::kAmount, 2.0) && s.goTo(2) &&
+                    s.remove() && s.purge();
+         },
+         ""},
         {"emptied", [](TableStore& s) { return s.zap(); }},
         {"emptied and refilled",
          [](TableStore& s) {
