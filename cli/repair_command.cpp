@@ -78,7 +78,7 @@ int runRepair(const RepairOptions& options) {
     // Whether the table as it reads differs from its sums, asked before the
     // open, which takes the sums as they are.
     const bool sumsDiffered =
-        store::checkTable(files, options.table, *password).sums == store::TableCheck::Sums::Differ;
+        store::verifySums(files, options.table, *password).sums == store::TableCheck::Sums::Differ;
     SystemClock clock;
     store::TableStore tables(files, clock);
     // Opening to write is what repairs: an interrupted change is finished, an

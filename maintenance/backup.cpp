@@ -33,7 +33,7 @@ const Source* firstDifferingTable(FolderOperations& ops, const Generation* previ
     store::PosixFileSystem files;
     for (const Source& source : sources) {
         if (!isTable(source.path) || unchangedCopy(ops, previous, entries, source)) continue;
-        if (store::checkTable(files, source.path, tables::kStorePassword).sums ==
+        if (store::verifySums(files, source.path, tables::kStorePassword).sums ==
             store::TableCheck::Sums::Differ)
             return &source;
     }

@@ -125,9 +125,7 @@ bool TableFile::setPassword(std::shared_ptr<KeyStreams> keys) {
     if (ok) {
         header_.magic = header.magic;
         header_.check = header.check;
-        sumsUnchanged_ = true;
         ok = commit();
-        sumsUnchanged_ = false;
     }
     if (!ok && !failed_) {
         keys_ = std::move(previous);

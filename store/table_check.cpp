@@ -1,6 +1,7 @@
 #include "store/table_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -39,7 +40,7 @@ std::uint8_t* u8(std::string& s) {
 class Checker {
   public:
     Checker(FileSystem& files, std::filesystem::path path, std::string_view password)
-        : files_(files), path_(std::move(path)) {
+        : files_(files), path_(std::move(path)), password_(password) {
         if (!password.empty()) keys_ = std::make_unique<KeyStreams>(password, 0);
     }
 
@@ -216,42 +217,20 @@ class Checker {
     // reads: a change made outside the program shows here, whatever it kept
     // of the format.
     void checkSums() {
-        auto bytes = readWhole(files_, sumsPath(path_), log_, ChangeLog::kSums);
-        TableSums kept;
-        switch (decodeSums(bytes.value_or(std::string()), kept)) {
-            case SumsFound::Absent:
-                result_.sums = TableCheck::Sums::Absent;
+        const SumsVerdict verdict = verifySums(files_, path_, password_);
+        result_.sums = verdict.sums;
+        switch (verdict.sums) {
+            case TableCheck::Sums::Absent:
                 result_.notes.push_back(texts::kSumsAbsent);
                 return;
-            case SumsFound::Damaged:
-                result_.sums = TableCheck::Sums::Damaged;
+            case TableCheck::Sums::Damaged:
                 return problem(texts::kSumsDamaged);
-            case SumsFound::Found:
+            case TableCheck::Sums::Agree:
+            case TableCheck::Sums::Differ:
                 break;
         }
-        result_.sums = TableCheck::Sums::Agree;
-        if (recordsOffset_ == 0 || recordsOffset_ > data_.size()) return;
-        const std::uint64_t records =
-            headSum(u8(data_), recordsOffset_) +
-            (recordsOk_ ? recordsSum(u8(data_) + recordsOffset_, recordCount_, recordSize_, 0) : 0);
-        if (records != kept.records) {
-            result_.sums = TableCheck::Sums::Differ;
-            problem(texts::kRecordsDiffer);
-        }
-        const bool hasCompanion = !companion_.empty();
-        if (hasCompanion != kept.hasCompanion ||
-            (hasCompanion && blocksSum(u8(companion_), companionBlocks(), 0) != kept.companion)) {
-            result_.sums = TableCheck::Sums::Differ;
-            problem(texts::kCompanionDiffers);
-        }
-    }
-
-    // The blocks the companion's sum covers: those its header counts, as far
-    // as the file holds them.
-    std::size_t companionBlocks() const {
-        const std::uint64_t whole = companion_.size() / kBlockSize;
-        const std::uint64_t counted = static_cast<std::uint64_t>(std::max(1, blockCount_));
-        return static_cast<std::size_t>(std::min(whole, counted));
+        if (verdict.recordsDiffer) problem(texts::kRecordsDiffer);
+        if (verdict.companionDiffers) problem(texts::kCompanionDiffers);
     }
 
     // Follows a chain, marking its blocks; the number of blocks, or -1 when the
@@ -288,6 +267,7 @@ class Checker {
 
     FileSystem& files_;
     std::filesystem::path path_;
+    std::string password_;
     const ChangeLog* log_ = nullptr;
     std::unique_ptr<KeyStreams> keys_;
     TableCheck result_;
@@ -303,6 +283,78 @@ class Checker {
 };
 
 }  // namespace
+
+SumsVerdict verifySums(FileSystem& files, const std::filesystem::path& dataFile,
+                       std::string_view password) {
+    SumsVerdict verdict;
+    auto real = files.open(dataFile, OpenMode::ReadOnly);
+    if (!real) return verdict;
+    // As the table will be once the changes a log holds are finished.
+    ChangeLog log(files, TableFile::logPath(dataFile));
+    const ChangeLog* pending = nullptr;
+    if (log.load() == ChangeLog::Found::Pending) {
+        std::string head(ChangeLog::kGuardSize, '\0');
+        const auto got = real->readSomeAt(0, head.data(), head.size());
+        head.resize(got.value_or(0));
+        if (log.fits(head)) pending = &log;
+    }
+    OverlayFile data(*real);
+    if (pending && !pending->applyAllTo(ChangeLog::kData, data)) return verdict;
+
+    TableSums kept;
+    const auto bytes = readWhole(files, sumsPath(dataFile), pending, ChangeLog::kSums);
+    switch (decodeSums(bytes.value_or(std::string()), kept)) {
+        case SumsFound::Absent:
+            return verdict;
+        case SumsFound::Damaged:
+            verdict.sums = TableCheck::Sums::Damaged;
+            return verdict;
+        case SumsFound::Found:
+            break;
+    }
+    // The counts the sums are of, from the header as deciphered; the sums
+    // themselves are of the bytes as stored.
+    std::unique_ptr<KeyStreams> keys;
+    if (!password.empty()) keys = std::make_unique<KeyStreams>(password, 0);
+    std::array<std::uint8_t, kDescriptorsOffset> head{};
+    const auto size = data.size();
+    if (!size || !data.readAt(0, head.data(), head.size())) return verdict;
+    if (keys) keys->apply(0, head.data(), head.size());
+    const TableHeader header = decodeHeader(head.data());
+    const std::int32_t fields = loadI32(head.data() + kFieldCountOffset);
+    if (header.recordSize <= 0 || header.recordCount < 0 || fields < 1) return verdict;
+    const std::uint64_t recordsOffset =
+        kDescriptorsOffset + static_cast<std::uint64_t>(fields) * kDescriptorSize;
+    if (recordsOffset > *size) return verdict;
+    const auto recordSize = static_cast<std::size_t>(header.recordSize);
+    const std::uint64_t records = std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(header.recordCount), (*size - recordsOffset) / recordSize);
+    const auto headSum = headSumOf(data, recordsOffset);
+    const auto recordsSum = recordsSumOf(data, 0, records, recordsOffset, recordSize);
+    if (!headSum || !recordsSum) return verdict;
+    verdict.sums = TableCheck::Sums::Agree;
+    verdict.recordsDiffer = *headSum + *recordsSum != kept.records;
+
+    std::optional<std::uint64_t> companionSum;
+    if (auto path = CompanionFile::find(files, dataFile)) {
+        if (auto file = files.open(*path, OpenMode::ReadOnly)) {
+            OverlayFile companion(*file);
+            std::array<std::uint8_t, kBlockSize> block{};
+            const auto length = companion.size();
+            if ((!pending || pending->applyAllTo(ChangeLog::kCompanion, companion)) && length &&
+                companion.readAt(0, block.data(), block.size())) {
+                if (keys) keys->apply(0, block.data(), block.size());
+                const std::uint64_t blocks = std::min<std::uint64_t>(
+                    std::max(1, loadI32(block.data() + 16)), *companion.size() / kBlockSize);
+                companionSum = blocksSumOf(companion, 0, blocks);
+            }
+        }
+    }
+    verdict.companionDiffers = companionSum.has_value() != kept.hasCompanion ||
+                               (companionSum && *companionSum != kept.companion);
+    if (verdict.recordsDiffer || verdict.companionDiffers) verdict.sums = TableCheck::Sums::Differ;
+    return verdict;
+}
 
 TableCheck checkTable(FileSystem& files, const std::filesystem::path& dataFile,
                       std::string_view password) {

@@ -34,4 +34,15 @@ struct TableCheck {
 TableCheck checkTable(FileSystem& files, const std::filesystem::path& dataFile,
                       std::string_view password);
 
+// The sums kept beside a table against its files as they will be once an
+// interrupted change is finished, read in pieces and never deciphered but
+// for the counts; `sums` Absent as well when the table cannot be read.
+struct SumsVerdict {
+    TableCheck::Sums sums = TableCheck::Sums::Absent;
+    bool recordsDiffer = false;
+    bool companionDiffers = false;
+};
+SumsVerdict verifySums(FileSystem& files, const std::filesystem::path& dataFile,
+                       std::string_view password);
+
 }  // namespace qinghe::store

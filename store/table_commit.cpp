@@ -154,7 +154,7 @@ bool TableFile::commitLogged() {
         case ChangeLog::Appended::Unknown:
             return fail();
     }
-    sums_ = sums;
+    keptSums(sums);
     // From here the change is made: the log finishes it should anything below
     // fail, and it is reported done. Until the table is opened again it must
     // not be written as if the change had not been (the table refuses changes

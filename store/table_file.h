@@ -203,9 +203,8 @@ class TableFile {
     std::optional<std::uint64_t> nextCompanionSum(std::uint64_t current);
     // Puts sums (nothing: none, an empty file) into the held changes.
     bool holdSums(const std::optional<TableSums>& sums);
-    // Reads plain bytes of a layer of one of the table's files.
-    bool readLayer(OverlayFile& layer, std::uint64_t offset, std::uint8_t* out, std::size_t length,
-                   bool keepStreams);
+    // After a commit made them: the counts they are of.
+    void keptSums(std::optional<TableSums> sums);
 
     // --- recovery (table_recovery.cpp)
     // Finishes the changes a log left by a crash holds, or (read-only) holds
@@ -236,23 +235,6 @@ class TableFile {
     // page's key stream is made once, to decipher the old bytes and to
     // encipher the new ones. The new bytes from `first`'s offset on.
     std::optional<std::string> movedTail(std::int32_t first, std::uint64_t& newLength);
-    // The records sum of the records a purge moves or drops, as it passes
-    // them: before (as committed) and after, so the commit reads none again.
-    struct TailSums {
-        std::int32_t first = 0;
-        std::uint64_t before = 0;
-        std::uint64_t after = 0;
-        // A record of the tail as the purge finds it, and where it goes
-        // (-1: dropped).
-        void pass(std::int32_t index, std::int32_t to, const std::uint8_t* plain,
-                  std::size_t size) {
-            before += hash64(plain, size, static_cast<std::uint64_t>(index));
-            if (to >= 0) after += hash64(plain, size, static_cast<std::uint64_t>(to));
-        }
-    };
-    // Held changes of the tail are not committed yet: their records count
-    // before as committed.
-    bool startTailSums(std::int32_t first);
 
     // --- commit and checkpoint (table_commit.cpp)
     bool commitLogged();
@@ -290,8 +272,6 @@ class TableFile {
     bool copiedAside_ = false;
     // The open mended something: sums found beside it may be of the damage.
     bool repairedAtOpen_ = false;
-    // A new password: the plain table and so its sums stay as they are.
-    bool sumsUnchanged_ = false;
     // The records marked deleted, when known (nothing: a purge must look).
     std::optional<std::set<std::int32_t>> marks_;
     // Read-only: the changes a log left by a crash holds, applied in memory
@@ -310,8 +290,9 @@ class TableFile {
     // the logged changes are written.
     std::optional<LayeredFile> sumsFile_;
     std::optional<TableSums> sums_;
-    // Set by a purge for its commit.
-    std::optional<TailSums> tailSums_;
+    // The record and block counts the sums are of (as committed).
+    std::int32_t sumsRecords_ = 0;
+    std::int32_t sumsBlocks_ = 1;
     std::vector<Chunk> chunks_;
     std::vector<std::uint8_t> scratch_;
     std::uint32_t pinned_ = UINT32_MAX;

@@ -63,12 +63,7 @@ std::optional<std::string> TableFile::movedTail(std::int32_t first, std::uint64_
             const std::uint64_t at = recordsOffset_ + static_cast<std::uint64_t>(next) * size;
             if (at + size > plainTo) break;
             const std::uint8_t* from = b + (at - region);
-            const bool dropped = loadI32(from) < 0;
-            if (tailSums_) {
-                const auto to = static_cast<std::int32_t>((out - recordsOffset_) / size);
-                tailSums_->pass(next, dropped ? -1 : to, from, size);
-            }
-            if (dropped) continue;
+            if (loadI32(from) < 0) continue;
             if (out != at) std::memmove(b + (out - region), from, size);
             out += size;
         }
@@ -118,36 +113,22 @@ bool TableFile::purge() {
         }
     }
     const std::int32_t live = count - static_cast<std::int32_t>(marks_->size());
-    // The tail's records were read into memory for the move: their sums are
-    // taken on the way.
     const std::size_t size = static_cast<std::size_t>(header_.recordSize);
     const std::uint64_t tailOffset =
         recordsOffset_ + static_cast<std::uint64_t>(firstDeleted) * size;
 
     std::uint64_t newLength = 0;
     std::optional<std::string> tail;
-    // Should the sums of the tail not be had this way, the commit reads it.
-    if (sums_ && !startTailSums(firstDeleted)) tailSums_.reset();
-    // Only this purge's commit may take them, whichever way it ends.
-    struct ForgetTailSums {
-        std::optional<TailSums>& sums;
-        ~ForgetTailSums() { sums.reset(); }
-    } forgetTailSums{tailSums_};
     if (keys_) {
         tail = movedTail(firstDeleted, newLength);
     } else {
         // Plain: the live records from the first deleted one on, moved up.
         tail.emplace();
         for (std::int32_t i = firstDeleted; i < count; ++i) {
-            const bool dropped = marks_->count(i) != 0;
-            if (dropped && !tailSums_) continue;
+            if (marks_->count(i)) continue;
             const std::uint8_t* bytes = record(i);
             if (!bytes) return false;
-            if (tailSums_) {
-                const auto to = static_cast<std::int32_t>(firstDeleted + tail->size() / size);
-                tailSums_->pass(i, dropped ? -1 : to, bytes, size);
-            }
-            if (!dropped) tail->append(reinterpret_cast<const char*>(bytes), size);
+            tail->append(reinterpret_cast<const char*>(bytes), size);
         }
         newLength = tailOffset + tail->size();
     }

@@ -1,6 +1,8 @@
 #include "store/table_sums.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "store/checksum.h"
 #include "store/table_format.h"
@@ -10,7 +12,7 @@ namespace {
 
 constexpr char kSumsMagic[] = "QHS1";
 constexpr std::uint64_t kMultiplier = 0x9fb21c651e98df25ull;
-// Seeds of the header's two pieces, apart from any record's index.
+// The header's seed, apart from any record's index.
 constexpr std::uint64_t kHeadSeed = 0xa0761d6478bd642full;
 
 // A bijection of 64-bit words with full avalanche.
@@ -88,27 +90,65 @@ std::uint64_t hash64(const std::uint8_t* bytes, std::size_t length, std::uint64_
     return finish(h);
 }
 
-std::uint64_t headSum(const std::uint8_t* plainHead, std::size_t recordsOffset) {
-    const std::size_t checkEnd = kCheckBlockOffset + kCheckBlockSize;
-    std::uint64_t sum = hash64(plainHead + kMagicSize, kCheckBlockOffset - kMagicSize, kHeadSeed);
-    if (recordsOffset > checkEnd)
-        sum += hash64(plainHead + checkEnd, recordsOffset - checkEnd, ~kHeadSeed);
-    return sum;
+std::uint64_t headSum(const std::uint8_t* head, std::size_t recordsOffset) {
+    return recordsOffset > kMagicSize
+               ? hash64(head + kMagicSize, recordsOffset - kMagicSize, kHeadSeed)
+               : 0;
 }
 
-std::uint64_t recordsSum(const std::uint8_t* plain, std::size_t count, std::size_t recordSize,
+std::uint64_t recordsSum(const std::uint8_t* bytes, std::size_t count, std::size_t recordSize,
                          std::uint64_t first) {
     std::uint64_t sum = 0;
     for (std::size_t i = 0; i < count; ++i)
-        sum += hash64(plain + i * recordSize, recordSize, first + i);
+        sum += hash64(bytes + i * recordSize, recordSize, first + i);
     return sum;
 }
 
-std::uint64_t blocksSum(const std::uint8_t* plain, std::size_t count, std::uint64_t first) {
+std::uint64_t blocksSum(const std::uint8_t* bytes, std::size_t count, std::uint64_t first) {
     std::uint64_t sum = 0;
     for (std::size_t i = 0; i < count; ++i)
-        sum += hash64(plain + i * kBlockSize, kBlockSize, first + i);
+        sum += hash64(bytes + i * kBlockSize, kBlockSize, first + i);
     return sum;
+}
+
+namespace {
+
+// Pieces of a whole read: a table of a million records never sits in memory.
+constexpr std::size_t kPieceBytes = 1u << 20;
+
+template <typename SumOf>
+std::optional<std::uint64_t> sumUnits(File& file, std::uint64_t from, std::uint64_t to,
+                                      std::uint64_t start, std::size_t unit, const SumOf& sumOf) {
+    const std::uint64_t perPiece = std::max<std::uint64_t>(1, kPieceBytes / unit);
+    std::vector<std::uint8_t> buffer;
+    std::uint64_t sum = 0;
+    for (std::uint64_t at = from; at < to; at += perPiece) {
+        const std::uint64_t n = std::min(perPiece, to - at);
+        buffer.resize(static_cast<std::size_t>(n * unit));
+        if (!file.readAt(start + at * unit, buffer.data(), buffer.size())) return std::nullopt;
+        sum += sumOf(buffer.data(), static_cast<std::size_t>(n), at);
+    }
+    return sum;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> recordsSumOf(File& file, std::uint64_t from, std::uint64_t to,
+                                          std::uint64_t recordsOffset, std::size_t recordSize) {
+    return sumUnits(file, from, to, recordsOffset, recordSize,
+                    [recordSize](const std::uint8_t* bytes, std::size_t n, std::uint64_t first) {
+                        return recordsSum(bytes, n, recordSize, first);
+                    });
+}
+
+std::optional<std::uint64_t> blocksSumOf(File& file, std::uint64_t from, std::uint64_t to) {
+    return sumUnits(file, from, to, 0, kBlockSize, blocksSum);
+}
+
+std::optional<std::uint64_t> headSumOf(File& file, std::uint64_t recordsOffset) {
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(recordsOffset));
+    if (!file.readAt(0, head.data(), head.size())) return std::nullopt;
+    return headSum(head.data(), head.size());
 }
 
 }  // namespace qinghe::store
