@@ -748,4 +748,97 @@ BENCHMARK(BM_RemovePurgeAgainstDecipher)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// --- the sums kept beside a table --------------------------------------------------
+
+// The disk, but for two things a side of a pair may ask: no sums file (the
+// table then keeps none), and flushes that return at once (so that what a
+// commit computes is not lost in the wait for the disk).
+class BenchFiles final : public qinghe::store::FileSystem {
+  public:
+    BenchFiles(qinghe::store::FileSystem& real, bool sums, bool flush)
+        : real_(real), sums_(sums), flush_(flush) {}
+
+    std::unique_ptr<qinghe::store::File> open(const fs::path& path,
+                                              qinghe::store::OpenMode mode) override {
+        if (!sums_ && path.string().ends_with("-sum")) return nullptr;
+        auto file = real_.open(path, mode);
+        if (!file || flush_) return file;
+        return std::make_unique<Unflushed>(std::move(file));
+    }
+    bool exists(const fs::path& path) override { return real_.exists(path); }
+    bool remove(const fs::path& path) override { return real_.remove(path); }
+    bool rename(const fs::path& from, const fs::path& to) override {
+        return real_.rename(from, to);
+    }
+    bool syncFolder(const fs::path& folder) override { return !flush_ || real_.syncFolder(folder); }
+
+  private:
+    class Unflushed final : public qinghe::store::File {
+      public:
+        explicit Unflushed(std::unique_ptr<qinghe::store::File> file) : file_(std::move(file)) {}
+        bool readAt(std::uint64_t offset, void* data, std::size_t length) override {
+            return file_->readAt(offset, data, length);
+        }
+        std::optional<std::size_t> readSomeAt(std::uint64_t offset, void* data,
+                                              std::size_t length) override {
+            return file_->readSomeAt(offset, data, length);
+        }
+        bool writeAt(std::uint64_t offset, const void* data, std::size_t length) override {
+            return file_->writeAt(offset, data, length);
+        }
+        std::optional<std::uint64_t> size() override { return file_->size(); }
+        bool truncate(std::uint64_t length) override { return file_->truncate(length); }
+        bool reserve(std::uint64_t length) override { return file_->reserve(length); }
+        bool sync() override { return true; }
+
+      private:
+        std::unique_ptr<qinghe::store::File> file_;
+    };
+
+    qinghe::store::FileSystem& real_;
+    bool sums_;
+    bool flush_;
+};
+
+// A copy of the 100,000-entry table under another name.
+fs::path copyOfEntries(const std::string& name) {
+    Setup& setup = Setup::get();
+    const fs::path copy = setup.file(name + ".edb");
+    for (const char* suffix : {".edb", ".EDT", ".edb-sum"}) {
+        fs::path from = setup.entries;
+        from.replace_extension(suffix);
+        fs::path to = copy;
+        to.replace_extension(suffix);
+        if (fs::exists(from)) fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    }
+    return copy;
+}
+
+// Adding one entry and committing it on the 100,000-entry table, keeping its
+// sums against keeping none; Arg 1 flushes to the disk, Arg 0 leaves the
+// flushes out to show what the upkeep computes.
+void BM_AppendWithSumsAgainstWithout(benchmark::State& state) {
+    Setup& setup = Setup::get();
+    const bool flush = state.range(0) != 0;
+    BenchFiles withSums(setup.files, true, flush), withoutSums(setup.files, false, flush);
+    TableStore ours(withSums, setup.clock), theirs(withoutSums, setup.clock);
+    if (!ours.open(copyOfEntries("sums-kept"), "", qinghe::tables::kStorePassword) ||
+        !theirs.open(copyOfEntries("sums-none"), "", qinghe::tables::kStorePassword))
+        fail("opening the copies");
+    if (!ours.currentFile()->sums() || theirs.currentFile()->sums()) fail("sums as asked");
+    int next = kRecords;
+    auto add = [&next](TableStore& store) {
+        const int i = next++;
+        return qinghe::bench::timed([&] { return appendEntry(store, i) && store.commit(); });
+    };
+    qinghe::bench::pairedRounds(
+        state, [&] { return add(ours); }, [&] { return add(theirs); });
+}
+BENCHMARK(BM_AppendWithSumsAgainstWithout)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace

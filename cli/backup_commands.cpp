@@ -50,7 +50,7 @@ int runBackupCommand(const BackupOptions& options) {
     const maintenance::BackupOutcome outcome =
         maintenance::backUpAndRecord(ops, state.run, state.clock, &state.settings);
     if (!outcome.complete) {
-        showError(session.user(), maintenance::backupFailureText(outcome.failure));
+        showError(session.user(), maintenance::backupFailureText(outcome));
         return 1;
     }
     printLine({{"id", outcome.id},

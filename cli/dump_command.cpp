@@ -59,7 +59,8 @@ int runDump(const DumpOptions& options) {
         return 2;
     }
     store::TableFile& file = *tables.currentFile();
-    for (const auto& finding : file.findings()) std::cerr << "note: " << finding << "\n";
+    for (const auto& finding : file.findings())
+        std::cerr << "注意：" << gbkToUtf8Lossy(finding) << "\n";
     const auto& header = file.header();
     nlohmann::json fields = nlohmann::json::array();
     for (const auto& field : file.fields()) {

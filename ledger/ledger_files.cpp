@@ -19,6 +19,7 @@ bool deleteLedgerFiles(AppState& state, std::string_view saveTo) {
     if (auto companion = store::CompanionFile::find(state.files, *table))
         gone = state.files.remove(*companion) && gone;
     gone = state.files.remove(store::TableFile::logPath(*table)) && gone;
+    gone = state.files.remove(store::sumsPath(*table)) && gone;
     // The numbers of the bills imported into it, its budgets and recurring
     // entries: a later ledger of the same name must not take them for its own.
     gone = state.files.remove(plan::budgetsPath(*table)) && gone;

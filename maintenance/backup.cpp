@@ -2,16 +2,45 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "maintenance/backup_places.h"
 #include "maintenance/generation_builder.h"
 #include "maintenance/generations.h"
+#include "store/table_check.h"
+#include "tables/schemas.h"
 
 namespace qinghe::maintenance {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+bool isTable(const fs::path& file) {
+    std::string extension = file.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".edb";
+}
+
+// The first table a new generation would copy whose records or companion
+// file differ from the sums kept beside it. Tables linked from the previous
+// generation were verified when it was made.
+const Source* firstDifferingTable(FolderOperations& ops, const Generation* previous,
+                                  const std::vector<Source>& sources) {
+    const ManifestByTarget entries = manifestByTarget(previous);
+    store::PosixFileSystem files;
+    for (const Source& source : sources) {
+        if (!isTable(source.path) || unchangedCopy(ops, previous, entries, source)) continue;
+        if (store::verifySums(files, source.path, tables::kStorePassword).sums ==
+            store::TableCheck::Sums::Differ)
+            return &source;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 BackupOutcome makeBackup(FolderOperations& ops, const RunDirectory& run, const Clock& clock,
                          std::int32_t generationsKept) {
@@ -42,6 +71,12 @@ BackupOutcome makeBackup(FolderOperations& ops, const RunDirectory& run, const C
         outcome.complete = true;
         outcome.failure = BackupFailure::None;
         outcome.id = previous->id;
+        return outcome;
+    }
+
+    if (const Source* differing = firstDifferingTable(ops, previous, sources)) {
+        outcome.failure = BackupFailure::SumsDiffer;
+        outcome.differingTable = differing->path.filename();
         return outcome;
     }
 

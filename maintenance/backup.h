@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "common/clock.h"
@@ -23,6 +24,10 @@ enum class BackupFailure {
     // now: the live folders may be half swapped.
     RestoreUnfinished,
     InitialisationUnfinished,
+    // A table differs from the sums kept beside it (changed outside the
+    // program, or damaged): a generation of it would take the place of the
+    // last good one. `differingTable` names it.
+    SumsDiffer,
 };
 
 struct BackupOutcome {
@@ -32,6 +37,8 @@ struct BackupOutcome {
     // holds the data already and no new generation was made.
     bool newGeneration = false;
     std::string id;  // the generation that holds the data now
+    // The file name of the table whose sums differ (SumsDiffer).
+    std::filesystem::path differingTable;
     // Where the latest generation before this backup lives now.
     std::string previousLatestId;
     std::uint64_t copiedFiles = 0;
@@ -54,6 +61,9 @@ struct BackupOutcome {
 // only when it is complete; the latest one before it keeps its files under a
 // dated name, and only then are the oldest beyond `generationsKept` (the new
 // latest and the newest older ones) removed.
+// Every table to be copied is first verified against the sums kept beside
+// it: one that differs makes no generation (SumsDiffer). A table without sums
+// (an older program wrote it) is not verified.
 // A file unchanged since the latest generation (same size and modification
 // time to the nanosecond, per its manifest) is hard-linked to that
 // generation's copy, never to the live file; where a link cannot be made it

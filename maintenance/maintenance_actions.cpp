@@ -112,8 +112,14 @@ BackupOutcome backUpAndRecord(FolderOperations& ops, const RunDirectory& run, co
     return outcome;
 }
 
-const std::string& backupFailureText(BackupFailure failure) {
-    switch (failure) {
+std::string backupFailureText(const BackupOutcome& outcome) {
+    switch (outcome.failure) {
+        case BackupFailure::SumsDiffer: {
+            // File names on disk are UTF-8; messages GBK.
+            const std::string name = outcome.differingTable.string();
+            return maintenance_texts::kBackupSumsDifferPrefix + utf8ToGbk(name).value_or(name) +
+                   maintenance_texts::kBackupSumsDifferSuffix;
+        }
         case BackupFailure::DataUnreadable:
             return maintenance_texts::kBackupDataUnreadable;
         case BackupFailure::RestoreUnfinished:
@@ -143,7 +149,7 @@ BackupOutcome backUpAt(AppState& state, FolderOperations& ops, BackupMoment mome
         state.user.runWithProgress(maintenance_texts::kBackupProgress, backUp);
     }
     if (!outcome.complete) {
-        showError(state.user, backupFailureText(outcome.failure));
+        showError(state.user, backupFailureText(outcome));
     } else if (moment == BackupMoment::OnDemand) {
         tellDone(state.user, maintenance_texts::kBackupDone);
     }

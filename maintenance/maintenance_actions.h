@@ -34,7 +34,7 @@ enum class BackupMoment {
 BackupOutcome backUpAt(AppState& state, FolderOperations& ops, BackupMoment moment);
 
 // The message that tells why a backup did not complete.
-const std::string& backupFailureText(BackupFailure failure);
+std::string backupFailureText(const BackupOutcome& outcome);
 
 // A restore of `chosen` once the user has confirmed it. With `keepData` the
 // data as it is becomes a generation first, so that the restore can be

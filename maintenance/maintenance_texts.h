@@ -22,6 +22,11 @@ inline const std::string kBackupBlockedByRestore = gbkText(
     "数据库没有备份：上次的还原尚未完成。请确认软件所在的文件夹未写保护，然后重新启动软件。");
 inline const std::string kBackupBlockedByInitialise = gbkText(
     "数据库没有备份：上次的初始化尚未完成。请确认软件所在的文件夹未写保护，然后重新启动软件。");
+inline const std::string kBackupSumsDifferPrefix = gbkText("数据库没有备份：数据文件 ");
+inline const std::string kBackupSumsDifferSuffix = gbkText(
+    " 与它的校验和不符，可能在本软件之外被改动过或已经损坏，为免覆盖之前完好的备份，"
+    "这次没有备份。之前的备份没有改变，账簿仍可打开。也可能只是校验和损坏而数据无误："
+    "确认数据无误后，运行 qinghe-cli repair 修复该文件即可恢复备份。");
 inline const std::string kConfirmRestoreLatest = gbkText("确实要还原数据库到最近的备份？");
 inline const std::string kConfirmRestorePrefix = gbkText("确实要还原数据库到");
 inline const std::string kConfirmRestoreSuffix = gbkText("的备份？");

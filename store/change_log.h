@@ -31,7 +31,9 @@ namespace qinghe::store {
 // record torn by a crash is never acted on.
 class ChangeLog {
   public:
-    enum FileIndex { kData = 0, kCompanion = 1, kFileCount = 2 };
+    // The sums file goes with every change of the others: a crash leaves
+    // table and sums agreeing.
+    enum FileIndex { kData = 0, kCompanion = 1, kSums = 2, kFileCount = 3 };
     // What one change does to each of the table's files (nothing for a file
     // it leaves alone).
     using Change = std::array<std::optional<OverlayFile::Commit>, kFileCount>;

@@ -10,7 +10,8 @@
 namespace qinghe::store {
 
 bool TableFile::changed() const {
-    return data_.held().changed() || (companionFile_ && companionFile_->held().changed());
+    return data_.held().changed() || (companionFile_ && companionFile_->held().changed()) ||
+           (sumsFile_ && sumsFile_->held().changed());
 }
 
 bool TableFile::fail() {
@@ -25,6 +26,7 @@ void TableFile::discard() {
     // Whatever cannot be read back leaves the table failed: it refuses changes.
     if (!data_.held().clear() || !readHeaderAndFields()) failed_ = true;
     if (companion_ && (!companionFile_->held().clear() || !companion_->reload())) failed_ = true;
+    if (sumsFile_ && !sumsFile_->held().clear()) failed_ = true;
 }
 
 bool TableFile::commit() {
@@ -35,7 +37,8 @@ bool TableFile::commit() {
 }
 
 bool TableFile::writeOut() {
-    for (LayeredFile* file : {&data_, companionFile_ ? &*companionFile_ : nullptr}) {
+    for (LayeredFile* file :
+         {&data_, companionFile_ ? &*companionFile_ : nullptr, sumsFile_ ? &*sumsFile_ : nullptr}) {
         if (!file || !file->logged().changed()) continue;
         // The worker reads the disk: it is kept off the bytes written now.
         changing(0, UINT64_MAX);
@@ -47,7 +50,9 @@ bool TableFile::writeOut() {
 }
 
 bool TableFile::flushFiles() {
-    return writeOut() && data_.disk().sync() && (!companionFile_ || companionFile_->disk().sync());
+    return writeOut() && data_.disk().sync() &&
+           (!companionFile_ || companionFile_->disk().sync()) &&
+           (!sumsFile_ || sumsFile_->disk().sync());
 }
 
 bool TableFile::checkpoint() {
@@ -85,7 +90,8 @@ bool TableFile::closeLog() {
 
 bool TableFile::reserveRoom(const ChangeLog::Change& change) {
     const std::array<File*, ChangeLog::kFileCount> disks{
-        &data_.disk(), companionFile_ ? &companionFile_->disk() : nullptr};
+        &data_.disk(), companionFile_ ? &companionFile_->disk() : nullptr,
+        sumsFile_ ? &sumsFile_->disk() : nullptr};
     for (std::size_t index = 0; index < change.size(); ++index) {
         if (!change[index] || !disks[index]) continue;
         std::uint64_t end = change[index]->length;
@@ -100,10 +106,24 @@ bool TableFile::reserveRoom(const ChangeLog::Change& change) {
 
 bool TableFile::commitLogged() {
     LayeredFile* companionFile = companionFile_ ? &*companionFile_ : nullptr;
+    // The sums as the change leaves them go in its record. Should the records
+    // it touches not read, the table keeps no sums until it is opened again.
+    std::optional<TableSums> sums = sums_;
+    const bool valuesChanged =
+        data_.held().changed() || (companionFile && companionFile->held().changed());
+    if (sums_ && valuesChanged) {
+        sums = nextSums();
+        if (!holdSums(sums)) {
+            discard();
+            return false;
+        }
+    }
     ChangeLog::Change change;
     if (data_.held().changed()) change[ChangeLog::kData] = data_.held().pending();
     if (companionFile && companionFile->held().changed())
         change[ChangeLog::kCompanion] = companionFile->held().pending();
+    if (sumsFile_ && sumsFile_->held().changed())
+        change[ChangeLog::kSums] = sumsFile_->held().pending();
     // The room the change takes in the table's files is taken before it is
     // logged: a full disk refuses it whole, and once logged, writing it into
     // the files never runs out of room.
@@ -134,6 +154,7 @@ bool TableFile::commitLogged() {
         case ChangeLog::Appended::Unknown:
             return fail();
     }
+    keptSums(sums);
     // From here the change is made: the log finishes it should anything below
     // fail, and it is reported done. Until the table is opened again it must
     // not be written as if the change had not been (the table refuses changes
@@ -145,10 +166,12 @@ bool TableFile::commitLogged() {
         failed_ = true;
         // Reads see the change all the same: it is kept in memory over
         // whatever part of it reached the disk.
-        if (ChangeLog::apply(
-                change, {&data_.logged(), companionFile ? &companionFile->logged() : nullptr})) {
+        if (ChangeLog::apply(change,
+                             {&data_.logged(), companionFile ? &companionFile->logged() : nullptr,
+                              sumsFile_ ? &sumsFile_->logged() : nullptr})) {
             static_cast<void>(data_.held().clear());
             if (companionFile) static_cast<void>(companionFile->held().clear());
+            if (sumsFile_) static_cast<void>(sumsFile_->held().clear());
         }
     }
     return true;
@@ -161,13 +184,15 @@ bool TableFile::placeLogged(const ChangeLog::Change& change, bool large) {
     targets[ChangeLog::kData] = large ? &data_.disk() : &data_.logged();
     if (companionFile)
         targets[ChangeLog::kCompanion] = large ? &companionFile->disk() : &companionFile->logged();
+    if (sumsFile_) targets[ChangeLog::kSums] = large ? &sumsFile_->disk() : &sumsFile_->logged();
     if (large) changing(0, UINT64_MAX);
     if (!ChangeLog::apply(change, targets)) return false;
     // The layer the change went to holds it now: the ones above read it there.
     auto clear = [large](LayeredFile& file) {
         return large ? file.clearBoth() : file.held().clear();
     };
-    return clear(data_) && (!companionFile || clear(*companionFile));
+    return clear(data_) && (!companionFile || clear(*companionFile)) &&
+           (!sumsFile_ || clear(*sumsFile_));
 }
 
 }  // namespace qinghe::store

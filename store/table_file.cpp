@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "store/change_log.h"
+#include "store/store_texts.h"
 
 namespace qinghe::store {
 namespace {
@@ -33,6 +34,29 @@ bool checkBlockMatches(const TableHeader& header, const std::string& digest) {
     return true;
 }
 
+std::size_t recordsOffsetOf(std::size_t fieldCount) {
+    return kDescriptorsOffset + kDescriptorSize * fieldCount;
+}
+
+// The sums of a table just made: its header (plain) and no records, and the
+// companion's header block as written.
+bool createSums(FileSystem& files, const std::filesystem::path& path,
+                const std::vector<std::uint8_t>& head, std::size_t recordsOffset,
+                bool withCompanion) {
+    TableSums sums;
+    sums.records = headSum(head.data(), recordsOffset);
+    if (withCompanion) {
+        auto companion = files.open(CompanionFile::pathFor(path), OpenMode::ReadOnly);
+        std::array<std::uint8_t, kBlockSize> block{};
+        if (!companion || !companion->readAt(0, block.data(), block.size())) return false;
+        sums.companion = blocksSum(block.data(), 1, 0);
+        sums.hasCompanion = true;
+    }
+    const std::string bytes = encodeSums(sums);
+    auto file = files.open(sumsPath(path), OpenMode::Create);
+    return file && file->writeAt(0, bytes.data(), bytes.size()) && file->sync();
+}
+
 }  // namespace
 
 std::filesystem::path TableFile::logPath(const std::filesystem::path& dataFile) {
@@ -57,7 +81,8 @@ bool TableFile::isLeftover(const std::filesystem::path& file, std::uint64_t size
     const std::string name = file.filename().string();
     // A table being built is "NAME.edb.new". (Its companion's name could be
     // another table's: it is left alone, and replaced by the next build.)
-    if (endsWith(name, ".new") || endsWith(name, ".new-log")) return true;
+    if (endsWith(name, ".new") || endsWith(name, ".new-log") || endsWith(name, ".new-sum"))
+        return true;
     // A log is made whole at once: an empty one was cut short by a full disk.
     return endsWith(name, "-log") && size == 0;
 }
@@ -65,7 +90,7 @@ bool TableFile::isLeftover(const std::filesystem::path& file, std::uint64_t size
 void TableFile::removeLeftovers(FileSystem& files, const std::filesystem::path& dataFile) {
     std::filesystem::path building = dataFile;
     building += ".new";
-    const std::filesystem::path leftovers[] = {logPath(building), building};
+    const std::filesystem::path leftovers[] = {logPath(building), sumsPath(building), building};
     bool removed = false;
     for (const auto& path : leftovers) {
         if (!files.exists(path)) continue;
@@ -108,7 +133,7 @@ bool TableFile::create(FileSystem& files, const std::filesystem::path& path,
     std::memcpy(header.magic.data(), kPlainMagic, 4);
     header.created = created;
     header.recordSize = offset;
-    std::vector<std::uint8_t> bytes(kDescriptorsOffset + kDescriptorSize * fields.size());
+    std::vector<std::uint8_t> bytes(recordsOffsetOf(fields.size()));
     encodeHeader(header, bytes.data());
     storeI32(bytes.data() + kFieldCountOffset, static_cast<std::int32_t>(fields.size()));
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -124,7 +149,7 @@ bool TableFile::create(FileSystem& files, const std::filesystem::path& path,
         if (auto old = CompanionFile::find(files, path); old && !files.remove(*old)) return false;
         if (!CompanionFile::create(files, CompanionFile::pathFor(path), created)) return false;
     }
-    return true;
+    return createSums(files, path, bytes, recordsOffsetOf(fields.size()), needsCompanion);
 }
 
 TableFile::TableFile(FileSystem& files, std::filesystem::path path, std::unique_ptr<File> disk,
@@ -153,6 +178,7 @@ std::unique_ptr<TableFile> TableFile::open(FileSystem& files, const std::filesys
     if (!table->readHeaderAndFields()) return nullptr;
     if (!table->openCompanion(asideSuffix)) return nullptr;
     if (!table->checkLength(asideSuffix)) return nullptr;
+    if (!table->readOnly() && !table->openSums()) return nullptr;
     return table;
 }
 
@@ -171,7 +197,7 @@ bool TableFile::openCompanion(std::string_view asideSuffix) {
     companion_ = CompanionFile::open(file, header_.version, keys_.get(), &cut);
     if (!companion_) return false;
     if (cut) {
-        findings_.push_back("the companion file ends before the blocks its header counts");
+        findings_.push_back(gbkText("附属文件在它的文件头所记的块数之前就结束了"));
         if (!readOnly() && !copyAside(asideSuffix)) return false;
     }
     return true;
@@ -230,9 +256,7 @@ bool TableFile::checkLength(std::string_view asideSuffix) {
     if (whole < static_cast<std::uint64_t>(header_.recordCount)) {
         // Counted records are gone: damage, never what a crash leaves (the
         // count is only ever written once the records it counts are on disk).
-        findings_.push_back("the file holds " + std::to_string(whole) +
-                            " whole records, the header counts " +
-                            std::to_string(header_.recordCount));
+        findings_.push_back(texts::wholeRecords(whole, header_.recordCount));
         if (readOnly()) {
             header_.recordCount = static_cast<std::int32_t>(whole);
         } else if (!copyAside(asideSuffix) ||
@@ -248,7 +272,7 @@ bool TableFile::checkLength(std::string_view asideSuffix) {
         if (!last) return false;
         const std::int64_t sequence = std::abs(static_cast<std::int64_t>(loadI32(last)));
         if (sequence >= header_.nextSequence && sequence < INT32_MAX) {
-            findings_.push_back("the next sequence number was behind the last record's");
+            findings_.push_back(gbkText("下一个序号不大于最后一条记录的序号"));
             const auto next = static_cast<std::int32_t>(sequence + 1);
             if (readOnly()) {
                 header_.nextSequence = next;
@@ -259,12 +283,12 @@ bool TableFile::checkLength(std::string_view asideSuffix) {
     }
     if (*size > fileLength()) {
         // What an append left that it had not counted yet: never part of the table.
-        findings_.push_back(std::to_string(*size - fileLength()) +
-                            " bytes of an unfinished append follow the last record");
+        findings_.push_back(texts::unfinishedAppend(*size - fileLength()));
         if (!data_.held().truncate(fileLength())) return false;
     }
     if (readOnly()) return true;
     // Whatever was found is put right at once, as one change.
+    repairedAtOpen_ = changed();
     return !changed() || commit();
 }
 
@@ -293,8 +317,7 @@ bool TableFile::copyAside(std::string_view asideSuffix) {
     if (auto companion = CompanionFile::find(files_, path_); companion && !copy(*companion))
         return false;
     if (!files_.syncFolder(path_.parent_path())) return false;
-    findings_.push_back("the damaged files were copied aside with the suffix " +
-                        std::string(asideSuffix));
+    findings_.push_back(gbkText("损坏的文件已先另存一份，文件名后加 " + std::string(asideSuffix)));
     copiedAside_ = true;
     return true;
 }

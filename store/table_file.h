@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/gbk.h"
+#include "store/change_log.h"
 #include "store/chunk_pool.h"
 #include "store/companion_file.h"
 #include "store/file_layer.h"
@@ -17,17 +19,16 @@
 #include "store/layered_file.h"
 #include "store/read_ahead.h"
 #include "store/table_format.h"
+#include "store/table_sums.h"
 
 namespace qinghe::store {
 
-class ChangeLog;
-
 // The finding of a read-only open that only reads the changes a change log
 // left (finished at the next open for writing): nothing is wrong.
-inline constexpr std::string_view kPendingChangesFinding =
-    "interrupted changes are pending (finished when the table is next opened for writing)";
+inline const std::string kPendingChangesFinding =
+    gbkText("有中断的更改尚未写入数据文件（下次打开该表写入时完成）");
 // The same, opened for writing: the changes were finished, as after any crash.
-inline constexpr std::string_view kChangesFinishedFinding = "interrupted changes were finished";
+inline const std::string kChangesFinishedFinding = gbkText("中断的更改已经完成");
 
 // How a table is opened.
 enum class Access {
@@ -96,7 +97,7 @@ class TableFile {
     const KeyStreams* keys() const { return keys_.get(); }
     bool readOnly() const { return access_ == Access::ReadOnly; }
     // What the open found wrong and what it did about it (empty: nothing),
-    // in English, one finding each.
+    // GBK, one finding each.
     const std::vector<std::string>& findings() const { return findings_; }
     // A change failed where the disk may hold part of it: every further change
     // is refused until the table is opened again (which finishes or drops it).
@@ -143,6 +144,14 @@ class TableFile {
     // The table is closed all the same: only the destructor may follow.
     [[nodiscard]] bool close();
 
+    // The sums of the table's records and companion file as its last commit
+    // left them; nothing when the table keeps none (opened to read, or the
+    // sums file cannot be written).
+    const std::optional<TableSums>& sums() const { return sums_; }
+    // Makes the sums anew from the table as it is (a whole read), for a table
+    // whose data the user takes as right although its sums differ.
+    [[nodiscard]] bool resetSums();
+
     // Frees the deciphered chunks: for a table whose records were read into
     // memory elsewhere. Later reads decipher again.
     void releaseCache();
@@ -181,6 +190,22 @@ class TableFile {
     bool openCompanion(std::string_view asideSuffix);
     bool copyAside(std::string_view asideSuffix);
 
+    // --- sums (table_sums_upkeep.cpp)
+    // Opened for writing: the sums file is read, or (missing, damaged, or the
+    // open repaired the table) made from the whole table and committed.
+    bool openSums();
+    // The sums of the table as it reads now, from a whole read.
+    std::optional<TableSums> computeSums();
+    // The sums once the held changes are made, from the records and blocks
+    // they touch; nothing when those cannot be read.
+    std::optional<TableSums> nextSums();
+    std::optional<std::uint64_t> nextRecordsSum(std::uint64_t current);
+    std::optional<std::uint64_t> nextCompanionSum(std::uint64_t current);
+    // Puts sums (nothing: none, an empty file) into the held changes.
+    bool holdSums(const std::optional<TableSums>& sums);
+    // After a commit made them: the counts they are of.
+    void keptSums(std::optional<TableSums> sums);
+
     // --- recovery (table_recovery.cpp)
     // Finishes the changes a log left by a crash holds, or (read-only) holds
     // them in memory; a log that does not fit the table is set aside.
@@ -215,10 +240,10 @@ class TableFile {
     bool commitLogged();
     // Takes the room a change needs in the table's files; false when the disk
     // has none.
-    bool reserveRoom(const std::array<std::optional<OverlayFile::Commit>, 2>& change);
+    bool reserveRoom(const ChangeLog::Change& change);
     // Puts a logged change where reads find it: in memory, or (large) written
     // into the files. False when that failed.
-    bool placeLogged(const std::array<std::optional<OverlayFile::Commit>, 2>& change, bool large);
+    bool placeLogged(const ChangeLog::Change& change, bool large);
     // Writes the logged changes into the table's files, without a flush.
     bool writeOut();
     // The logged changes written into the table's files and flushed.
@@ -245,6 +270,8 @@ class TableFile {
     bool failed_ = false;
     bool closed_ = false;
     bool copiedAside_ = false;
+    // The open mended something: sums found beside it may be of the damage.
+    bool repairedAtOpen_ = false;
     // The records marked deleted, when known (nothing: a purge must look).
     std::optional<std::set<std::int32_t>> marks_;
     // Read-only: the changes a log left by a crash holds, applied in memory
@@ -259,6 +286,13 @@ class TableFile {
     // working on their top; it goes first.
     std::optional<LayeredFile> companionFile_;
     std::unique_ptr<CompanionFile> companion_;
+    // Opened for writing: the sums file's layers, and the sums it holds once
+    // the logged changes are written.
+    std::optional<LayeredFile> sumsFile_;
+    std::optional<TableSums> sums_;
+    // The record and block counts the sums are of (as committed).
+    std::int32_t sumsRecords_ = 0;
+    std::int32_t sumsBlocks_ = 1;
     std::vector<Chunk> chunks_;
     std::vector<std::uint8_t> scratch_;
     std::uint32_t pinned_ = UINT32_MAX;

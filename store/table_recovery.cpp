@@ -25,8 +25,7 @@ bool TableFile::recoverLog() {
         if (found != ChangeLog::Found::Pending) return true;
         if (!fits) {
             findings_.push_back(
-                "a change log that does not fit the table is ignored (set aside when the "
-                "table is next opened for writing)");
+                gbkText("变更日志与数据表不符，不执行（下次打开该表写入时把它另存一边）"));
             return true;
         }
         findings_.emplace_back(kPendingChangesFinding);
@@ -40,8 +39,10 @@ bool TableFile::recoverLog() {
         const auto aside = staleLogPath(path_);
         if (!files_.rename(log->path(), aside) || !files_.syncFolder(path_.parent_path()))
             return false;
-        findings_.push_back("a change log that does not fit the table was set aside as " +
-                            aside.filename().string());
+        // File names are UTF-8; findings GBK.
+        const std::string name = aside.filename().string();
+        findings_.push_back(gbkText("变更日志与数据表不符，没有执行，已另存为 ") +
+                            utf8ToGbk(name).value_or(name));
         return true;
     }
     if (found == ChangeLog::Found::Pending) {
@@ -50,8 +51,18 @@ bool TableFile::recoverLog() {
             std::any_of(log->records().begin(), log->records().end(),
                         [](const ChangeLog::Change& c) { return c[ChangeLog::kCompanion]; });
         if (!openCompanionToRecover(touchesCompanion, companion)) return false;
-        if (!log->applyAll({&data_.disk(), companion.get()})) return false;
-        if (!data_.disk().sync() || (companion && !companion->sync())) return false;
+        std::unique_ptr<File> sums;
+        const bool touchesSums =
+            std::any_of(log->records().begin(), log->records().end(),
+                        [](const ChangeLog::Change& c) { return c[ChangeLog::kSums]; });
+        if (touchesSums) {
+            const auto path = sumsPath(path_);
+            sums = files_.open(path, files_.exists(path) ? OpenMode::ReadWrite : OpenMode::Create);
+            if (!sums) return false;
+        }
+        if (!log->applyAll({&data_.disk(), companion.get(), sums.get()})) return false;
+        if (!data_.disk().sync() || (companion && !companion->sync()) || (sums && !sums->sync()))
+            return false;
         if (!data_.clearBoth()) return false;
         findings_.emplace_back(kChangesFinishedFinding);
     }

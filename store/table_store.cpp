@@ -141,6 +141,7 @@ bool TableStore::createTable(const std::filesystem::path& path,
             static_cast<void>(files_.remove(*companion));
         static_cast<void>(files_.remove(building));
         static_cast<void>(files_.remove(TableFile::logPath(building)));
+        static_cast<void>(files_.remove(sumsPath(building)));
     };
     if (!TableFile::create(files_, building, fields, clock_.now())) {
         removeBuilding();
@@ -158,7 +159,10 @@ bool TableStore::createTable(const std::filesystem::path& path,
     current_ = before;
     // A log left by an earlier table of this name would be replayed over the
     // new one at its first open: it goes for good before the new table comes.
-    ok = ok && files_.remove(TableFile::logPath(full)) && files_.syncFolder(full.parent_path());
+    // So do the old table's sums: until the new ones take their name, the
+    // new table is only not verified, never found differing from them.
+    ok = ok && files_.remove(TableFile::logPath(full)) && files_.remove(sumsPath(full)) &&
+         files_.syncFolder(full.parent_path());
     const auto builtCompanion = ok ? CompanionFile::find(files_, building) : std::nullopt;
     if (ok && builtCompanion) {
         // A companion of this name under another spelling would be found first.
@@ -168,6 +172,10 @@ bool TableStore::createTable(const std::filesystem::path& path,
         ok = ok && files_.rename(*builtCompanion, CompanionFile::pathFor(full));
     }
     ok = ok && files_.rename(building, full) && files_.syncFolder(full.parent_path());
+    // The table is in place: its sums follow (left behind, it is not verified).
+    if (ok && files_.exists(sumsPath(building)) &&
+        files_.rename(sumsPath(building), sumsPath(full)))
+        static_cast<void>(files_.syncFolder(full.parent_path()));
     if (!ok) removeBuilding();
     return ok;
 }

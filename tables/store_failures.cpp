@@ -33,18 +33,19 @@ void tellFindings(UserInteraction& user, const std::filesystem::path& table,
         // Changes a log left are no damage: finishing them is what a log is for.
         if (finding == store::kPendingChangesFinding || finding == store::kChangesFinishedFinding)
             continue;
-        told += (told.empty() ? "" : "; ") + finding;
+        told += (told.empty() ? "" : kFindingsSeparator) + finding;
     }
     if (told.empty()) return;
     // File names on disk are UTF-8; messages are GBK.
     const std::string name =
         utf8ToGbk(table.filename().string()).value_or(std::string(table.filename().string()));
     if (access == store::Access::ReadOnly) {
-        user.showMessage({kNeedsRepairPrefix + name + " (" + told + ")" + kNeedsRepairSuffix,
-                          kRepairTitle, MessageIcon::Warning, MessageButtons::Ok});
+        user.showMessage(
+            {kNeedsRepairPrefix + name + kFindingsOpen + told + kFindingsClose + kNeedsRepairSuffix,
+             kRepairTitle, MessageIcon::Warning, MessageButtons::Ok});
     } else {
-        user.showMessage({kRepairedPrefix + name + " (" + told + ")", kRepairTitle,
-                          MessageIcon::Information, MessageButtons::Ok});
+        user.showMessage({kRepairedPrefix + name + kFindingsOpen + told + kFindingsClose,
+                          kRepairTitle, MessageIcon::Information, MessageButtons::Ok});
     }
 }
 

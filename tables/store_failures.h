@@ -36,6 +36,9 @@ inline const std::string kNeedsRepairSuffix = gbkText(
     "。显示的是能够读出的部分；运行本软件或 `qinghe-cli repair` "
     "修复它（先把损坏的文件另存一份）。");
 inline const std::string kRepairedPrefix = gbkText("数据文件已修复：");
+inline const std::string kFindingsOpen = gbkText("（");
+inline const std::string kFindingsSeparator = gbkText("；");
+inline const std::string kFindingsClose = gbkText("）");
 
 // Tells the user, through `user`, what opening a table found wrong: a table
 // opened to read needs a repair (a warning), one opened to write was repaired

@@ -104,7 +104,7 @@ TEST_F(CliTest, CheckTellsCleanDamagedAndUnreadableTablesApart) {
     CliRun damaged = runCli("check " + shellWord(path_));
     EXPECT_EQ(damaged.exitCode, 1);
     ASSERT_FALSE(damaged.lines.empty());
-    EXPECT_NE(damaged.lines[0].find("cycle"), std::string::npos) << damaged.lines[0];
+    EXPECT_NE(damaged.lines[0].find("成环"), std::string::npos) << damaged.lines[0];
 
     EXPECT_EQ(runCli("check " + shellWord(path_) + " --password wrong").exitCode, 2);
     EXPECT_EQ(runCli("check " + shellWord(folder_ / "missing.edb")).exitCode, 2);
@@ -163,7 +163,7 @@ TEST_F(CliTest, RepairKeepsACopyOfTheDamagedFilesThenMendsThem) {
     CliRun repaired = runCli("repair " + shellWord(path_));
     EXPECT_EQ(repaired.exitCode, 0) << repaired.errors;
     ASSERT_FALSE(repaired.lines.empty());
-    EXPECT_NE(repaired.lines[0].find("whole records"), std::string::npos) << repaired.lines[0];
+    EXPECT_NE(repaired.lines[0].find("条完整的记录"), std::string::npos) << repaired.lines[0];
 
     // The copies hold the bytes as they were, under names with the date.
     const auto after = contents(folder_.path());
@@ -177,7 +177,47 @@ TEST_F(CliTest, RepairKeepsACopyOfTheDamagedFilesThenMendsThem) {
     EXPECT_EQ(copies, 2);  // the data file and its companion
     EXPECT_EQ(runCli("check " + shellWord(path_)).exitCode, 0);
     CliRun again = runCli("repair " + shellWord(path_));
-    EXPECT_EQ(again.lines, std::vector<std::string>{"nothing to repair"});
+    EXPECT_EQ(again.lines, std::vector<std::string>{"没有需要修复的地方"});
+}
+
+TEST_F(CliTest, CheckFindsAnAmountChangedOutsideTheProgramAndRepairTakesItAsRight) {
+    // Without its sums (an older program's table) the table is not verified.
+    const auto sums = store::sumsPath(path_);
+    const std::string kept = contents(folder_.path()).at(sums.filename().string());
+    std::filesystem::remove(sums);
+    CliRun old = runCli("check " + shellWord(path_));
+    EXPECT_EQ(old.exitCode, 0);
+    EXPECT_NE(old.errors.find("没有校验和"), std::string::npos) << old.errors;
+    std::ofstream(sums, std::ios::binary) << kept;
+
+    std::uint64_t amount = 0;
+    {
+        store::TableStore tables(files_, clock_);
+        ASSERT_TRUE(tables.open(path_, "", tables::kStorePassword, store::Access::ReadOnly));
+        const store::TableFile* file = tables.currentFile();
+        amount = file->recordsOffset() +
+                 file->fields()[file->fieldIndex(tables::field::kAmount)].offset + 6;
+    }
+    {
+        std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg(static_cast<std::streamoff>(amount));
+        char byte = 0;
+        file.read(&byte, 1);
+        byte ^= 0x02;
+        file.seekp(static_cast<std::streamoff>(amount));
+        file.write(&byte, 1);
+    }
+    CliRun changed = runCli("check " + shellWord(path_));
+    EXPECT_EQ(changed.exitCode, 1);
+    ASSERT_EQ(changed.lines.size(), 1u);
+    EXPECT_NE(changed.lines[0].find("记录与校验和不符"), std::string::npos) << changed.lines[0];
+    EXPECT_NE(changed.errors.find("qinghe-cli repair"), std::string::npos) << changed.errors;
+
+    CliRun repaired = runCli("repair " + shellWord(path_));
+    EXPECT_EQ(repaired.exitCode, 0) << repaired.errors;
+    EXPECT_EQ(repaired.lines,
+              std::vector<std::string>{"记录或附属文件与校验和不符：已按现有数据重新计算校验和"});
+    EXPECT_EQ(runCli("check " + shellWord(path_)).exitCode, 0);
 }
 
 }  // namespace

@@ -274,7 +274,7 @@ TEST_F(EntryCommandsTest, ARepairNeededIsToldByReadersAndARepairMadeByWriters) {
     const testing::CliRun written = add(options + "--amount 4");
     EXPECT_EQ(written.exitCode, 0) << written.errors;
     EXPECT_NE(written.errors.find("数据文件已修复：家庭.edb"), std::string::npos) << written.errors;
-    EXPECT_NE(written.errors.find("copied aside"), std::string::npos) << written.errors;
+    EXPECT_NE(written.errors.find("损坏的文件已先另存一份"), std::string::npos) << written.errors;
     const testing::CliRun after = runCli("entries " + run() + " 1");
     EXPECT_EQ(after.lines.size(), 3u + 1u);
     EXPECT_EQ(after.errors, "");

@@ -12,10 +12,14 @@
 #include <string>
 
 #include "common/clock.h"
+#include "common/gbk.h"
 #include "common/run_directory.h"
 #include "common/temporary_folder.h"
 #include "config/settings.h"
 #include "maintenance/backup.h"
+#include "maintenance/maintenance_actions.h"
+#include "store/table_store.h"
+#include "tables/schemas.h"
 
 namespace {
 
@@ -311,6 +315,58 @@ TEST(Backup, ClearsUpAfterAnInterruptedRun) {
         }
         EXPECT_EQ(box.names(), expected);
     }
+}
+
+// A table changed outside the program (one bit of an amount) makes no
+// generation: the last good one stays the latest. Once the user takes the
+// data as right (its sums made anew), backups go on.
+TEST(Backup, RefusesATableThatDiffersFromItsSums) {
+    Sandbox box;
+    const fs::path table = box.at("data/家庭.edb");
+    fs::create_directories(table.parent_path());
+    qinghe::store::PosixFileSystem files;
+    qinghe::FixedClock clock(42136.0);
+    {
+        qinghe::store::TableStore store(files, clock);
+        ASSERT_TRUE(store.createTable(table, qinghe::tables::entryFields(),
+                                      qinghe::tables::kStorePassword));
+        ASSERT_TRUE(store.open(table, "", qinghe::tables::kStorePassword));
+        ASSERT_TRUE(store.append() && store.write(qinghe::tables::field::kAmount, 125.5));
+        ASSERT_TRUE(store.closeAll());
+    }
+    ASSERT_TRUE(runBackup(box.run()));
+    const std::string good = box.get("backup/data/家庭.edb");
+
+    std::uint64_t amount = 0;
+    {
+        qinghe::store::TableStore store(files, clock);
+        ASSERT_TRUE(
+            store.open(table, "", qinghe::tables::kStorePassword, qinghe::store::Access::ReadOnly));
+        const auto* file = store.currentFile();
+        amount = file->recordsOffset() +
+                 file->fields()[file->fieldIndex(qinghe::tables::field::kAmount)].offset;
+    }
+    std::string bytes = box.get("data/家庭.edb");
+    bytes[amount + 6] ^= 0x04;
+    box.put("data/家庭.edb", bytes);
+    qinghe::maintenance::PosixFolderOperations ops;
+    qinghe::SystemClock now;
+    const auto refused = qinghe::maintenance::makeBackup(ops, box.run(), now, 5);
+    EXPECT_FALSE(refused.complete);
+    EXPECT_EQ(refused.failure, qinghe::maintenance::BackupFailure::SumsDiffer);
+    EXPECT_EQ(refused.differingTable, fs::path("家庭.edb"));
+    EXPECT_EQ(box.get("backup/data/家庭.edb"), good);
+    const std::string told = qinghe::maintenance::backupFailureText(refused);
+    EXPECT_NE(told.find(qinghe::gbkText("家庭.edb")), std::string::npos);
+
+    {
+        qinghe::store::TableStore store(files, clock);
+        ASSERT_TRUE(store.open(table, "", qinghe::tables::kStorePassword));
+        ASSERT_TRUE(store.currentFile()->resetSums());
+        ASSERT_TRUE(store.closeAll());
+    }
+    EXPECT_TRUE(runBackup(box.run()));
+    EXPECT_EQ(box.get("backup/data/家庭.edb"), bytes);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "common/gbk.h"
 #include "common/standard_messages.h"
 #include "store/change_log.h"
 #include "store/table_check.h"
@@ -129,7 +130,7 @@ TEST_F(ChangeLogTest, APowerLossAfterTheLogsFlushLosesNoChange) {
             if (after.contents(path_) != present.contents(path_)) ++lostWrites;
             std::vector<std::string> findings;
             EXPECT_EQ(rows(after, Access::ReadWrite, &findings), expected) << "seed " << seed;
-            EXPECT_TRUE(contains(findings, "interrupted changes were finished"));
+            EXPECT_TRUE(contains(findings, kChangesFinishedFinding));
             // Replayed, flushed and gone.
             EXPECT_FALSE(after.contents(TableFile::logPath(path_)));
             EXPECT_EQ(rows(after), expected);
@@ -255,10 +256,10 @@ TEST_F(ChangeLogTest, AReadOnlyOpenReadsPendingChangesWithoutWritingThem) {
 
     const TableCheck check = checkTable(after, path_, kStorePassword);
     EXPECT_TRUE(check.problems.empty());
-    EXPECT_TRUE(contains(check.notes, "pending in the change log"));
+    EXPECT_TRUE(contains(check.notes, gbkText("尚未完成的更改")));
     std::vector<std::string> findings;
     EXPECT_EQ(rows(after, Access::ReadOnly, &findings), expected);
-    EXPECT_TRUE(contains(findings, "interrupted changes are pending"));
+    EXPECT_TRUE(contains(findings, kPendingChangesFinding));
     // Nothing written: the log still waits for a writer.
     EXPECT_EQ(after.files(), files);
     EXPECT_TRUE(after.contents(path_) == data);
@@ -393,12 +394,12 @@ TEST_F(ChangeLogTest, ALogThatDoesNotFitTheTableIsSetAside) {
         const auto log = after.contents(TableFile::logPath(path_));
 
         const TableCheck check = checkTable(after, path_, kStorePassword);
-        EXPECT_TRUE(contains(check.notes, "does not fit the table"));
+        EXPECT_TRUE(contains(check.notes, gbkText("变更日志与数据表不符")));
         std::vector<std::string> findings;
         EXPECT_EQ(rows(after, Access::ReadOnly, &findings), expected);
-        EXPECT_TRUE(contains(findings, "does not fit the table is ignored"));
+        EXPECT_TRUE(contains(findings, gbkText("不符，不执行")));
         EXPECT_EQ(rows(after, Access::ReadWrite, &findings), expected);
-        EXPECT_TRUE(contains(findings, "set aside as entries.edb-log.stale"));
+        EXPECT_TRUE(contains(findings, gbkText("已另存为 entries.edb-log.stale")));
         EXPECT_FALSE(after.contents(TableFile::logPath(path_)));
         EXPECT_TRUE(after.contents(TableFile::staleLogPath(path_)) == log);
         EXPECT_EQ(rows(after), expected);

@@ -80,6 +80,11 @@ class CrashTest : public ::testing::Test {
                 }
                 if (!faulty.crashed()) break;  // the operation got through
                 ++points;
+                // As the crash left it: the sums agree with the table as its
+                // log will leave it.
+                TableCheck left = checkTable(real_, path_, kStorePassword);
+                EXPECT_TRUE(left.problems.empty() && left.sums == TableCheck::Sums::Agree)
+                    << "crash at change " << at << ", torn " << torn;
                 std::vector<Row> found = rows();
                 EXPECT_TRUE(accept(found)) << "crash at change " << at << ", torn " << torn;
                 TableCheck check = checkTable(real_, path_, kStorePassword);

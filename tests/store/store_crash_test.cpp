@@ -53,6 +53,11 @@ class StoreCrashTest : public ::testing::Test {
     // The rows the next open finds, checked clean after it; nothing when the
     // table cannot be opened or is damaged.
     std::optional<std::vector<Row>> rows(MemoryFileSystem& disk) {
+        // As the crash left it, before an open finishes anything: the sums
+        // agree with the table as its log will leave it.
+        TableCheck left = checkTable(disk, path_, kStorePassword);
+        for (const auto& problem : left.problems) ADD_FAILURE() << problem;
+        if (!left.problems.empty() || left.sums != TableCheck::Sums::Agree) return std::nullopt;
         TableStore store(disk, clock_);
         if (!store.open(path_, "", kStorePassword)) return std::nullopt;
         std::vector<Row> found;
@@ -64,7 +69,7 @@ class StoreCrashTest : public ::testing::Test {
         }
         TableCheck check = checkTable(disk, path_, kStorePassword);
         for (const auto& problem : check.problems) ADD_FAILURE() << problem;
-        if (!check.problems.empty()) return std::nullopt;
+        if (!check.problems.empty() || check.sums != TableCheck::Sums::Agree) return std::nullopt;
         return found;
     }
 
