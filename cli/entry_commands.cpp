@@ -217,7 +217,7 @@ int runAddEntry(const AddOptions& options) {
     if (entry::addEntryFromForm(state, form, vouchers, screens) != entry::AddEntryResult::Added)
         return kRefused;  // the core has said why
     const LedgerRows& rows = *state.currentLedger.rows;
-    printLine(entryLine(rows, rows.size() - 1));
+    printEntryLine(rows, rows.size() - 1);
     return kDone;
 }
 
@@ -269,7 +269,7 @@ int runChangeEntry(const ChangeOptions& options) {
     entry::EntryScreens screens(view);
     const auto outcome = entry::openEntryWindow(state, *row, entry::EntryOpener::Modify, screens);
     if (outcome != entry::EntryWindowModel::Outcome::Saved) return kRefused;
-    printLine(entryLine(*state.currentLedger.rows, *row));
+    printEntryLine(*state.currentLedger.rows, *row);
     return kDone;
 }
 
