@@ -24,6 +24,7 @@
 // each side goes first, so that both meet the files in the page cache and the
 // tool its key streams kept from an earlier process (the first run's time,
 // with no streams kept, is the counter first_ms of `entries`).
+// QINGHE_BENCH_CLI names another build of the tool to run (to compare builds).
 
 extern char** environ;
 
@@ -37,6 +38,14 @@ using qinghe::bench::kScanSql;
 using qinghe::bench::sizes;
 
 using Command = std::vector<std::string>;
+
+const std::string& tool() {
+    static const std::string path = [] {
+        const char* other = std::getenv("QINGHE_BENCH_CLI");
+        return std::string(other && *other ? other : QINGHE_CLI);
+    }();
+    return path;
+}
 
 struct Run {
     double seconds = -1;
@@ -166,11 +175,11 @@ void BM_CliEntriesAgainstSqlite3Json(benchmark::State& state) {
     // The first run of all: no key streams kept yet.
     if (fs::is_directory(caches / "qinghe" / "key-streams"))
         fs::remove_all(caches / "qinghe" / "key-streams");
-    const double first = measured({QINGHE_CLI, "entries", home.root().string(), "1"}).seconds;
+    const double first = measured({tool(), "entries", home.root().string(), "1"}).seconds;
     pairedCommands(
         state,
         [&](int) {
-            return Command{QINGHE_CLI, "entries", home.root().string(), "1"};
+            return Command{tool(), "entries", home.root().string(), "1"};
         },
         [&](int) { return sqlite(home, {kScanSql}, {"-json"}); });
     state.counters["first_ms"] = first * 1000;
@@ -184,8 +193,8 @@ void BM_CliQueryAgainstSqlite3(benchmark::State& state) {
     pairedCommands(
         state,
         [&](int) {
-            return Command{QINGHE_CLI, "query",  home.root().string(), "1",    "--note",
-                           "辅导",     "--from", "2012-01-01",         "--to", "2016-12-31"};
+            return Command{tool(), "query",  home.root().string(), "1",    "--note",
+                           "辅导", "--from", "2012-01-01",         "--to", "2016-12-31"};
         },
         [&](int) {
             return sqlite(home,
@@ -203,9 +212,7 @@ void BM_CliStatsMonthAgainstSqlite3(benchmark::State& state) {
     cacheHome(home);
     pairedCommands(
         state,
-        [&](int) {
-            return Command{QINGHE_CLI, "stats", home.root().string(), "1", "--unit", "month"};
-        },
+        [&](int) { return Command{tool(), "stats", home.root().string(), "1", "--unit", "month"}; },
         [&](int) {
             return sqlite(home,
                           {"SELECT substr(date, 1, 7) AS month, printf('%.2f', SUM(CASE WHEN "
@@ -224,7 +231,7 @@ void BM_CliExportCsvAgainstSqlite3(benchmark::State& state) {
     pairedCommands(
         state,
         [&](int) {
-            return Command{QINGHE_CLI, "export-csv", home.root().string(), "1", ours, "--force"};
+            return Command{tool(), "export-csv", home.root().string(), "1", ours, "--force"};
         },
         [&](int) {
             return sqlite(home, {kScanSql}, {"-csv", "-header"});
@@ -249,7 +256,7 @@ void BM_CliLedgersAgainstSqlite3(benchmark::State& state) {
     pairedCommands(
         state,
         [&](int) {
-            return Command{QINGHE_CLI, "ledgers", home.root().string()};
+            return Command{tool(), "ledgers", home.root().string()};
         },
         [&](int) {
             return sqlite(home, {"SELECT direction, COUNT(*), MAX(date), printf('%.2f', "
@@ -267,7 +274,7 @@ void BM_CliAddEntryAgainstSqlite3(benchmark::State& state) {
     pairedCommands(
         state,
         [&](int) {
-            return Command{QINGHE_CLI,    "add-entry", home.root().string(),
+            return Command{tool(),        "add-entry", home.root().string(),
                            "1",           "--date",    "2026-12-10",
                            "--direction", "expense",   "--item",
                            "餐饮",        "--member",  "妈妈",
@@ -289,7 +296,7 @@ void BM_CliChangeEntryAgainstSqlite3(benchmark::State& state) {
     pairedCommands(
         state,
         [&](int round) {
-            return Command{QINGHE_CLI, "change-entry", home.root().string(), "1", middle(round),
+            return Command{tool(),     "change-entry", home.root().string(), "1", middle(round),
                            "--amount", "13.20"};
         },
         [&](int round) {
@@ -308,7 +315,7 @@ void BM_CliDeleteEntryAgainstSqlite3(benchmark::State& state) {
     pairedCommands(
         state,
         [&](int) {
-            return Command{QINGHE_CLI, "delete-entry", home.root().string(), "1", middle};
+            return Command{tool(), "delete-entry", home.root().string(), "1", middle};
         },
         [&](int) {
             return sqliteChange(home,

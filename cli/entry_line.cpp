@@ -97,9 +97,9 @@ const std::string& EntryLines::amountText(std::size_t row) {
     return amount_;
 }
 
-void EntryLines::append(std::size_t row, std::string& out) {
+void EntryLines::append(std::size_t row, std::string& out, std::size_t recordNumber) {
     out += "{\"recno\":";
-    out += std::to_string(row + 1);
+    out += std::to_string(recordNumber ? recordNumber : row + 1);
     const std::pair<const char*, const std::string*> cells[] = {
         {",\"date\":", &dateText(rows_.date(row))},
         {",\"direction\":", rows_.income(row) ? &income_ : &expense_},
@@ -137,9 +137,9 @@ void EntryLines::printAll() {
     printEach(rows_.size(), [](std::size_t k) { return k; });
 }
 
-void printEntryLine(const LedgerRows& rows, std::size_t row) {
+void printEntryLine(const LedgerRows& rows, std::size_t row, std::size_t recordNumber) {
     std::string line;
-    EntryLines(rows).append(row, line);
+    EntryLines(rows).append(row, line, recordNumber);
     std::cout << line;
 }
 

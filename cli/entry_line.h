@@ -22,8 +22,9 @@ class EntryLines {
   public:
     explicit EntryLines(const LedgerRows& rows);
 
-    // Appends the line of `row`, with its line break.
-    void append(std::size_t row, std::string& out);
+    // Appends the line of `row`, with its line break; its record number is
+    // the row's unless given.
+    void append(std::size_t row, std::string& out, std::size_t recordNumber = 0);
     // Prints the lines of these rows, in this order.
     void print(std::span<const std::uint32_t> rows);
     void printAll();
@@ -46,8 +47,8 @@ class EntryLines {
     std::string amount_;
 };
 
-// One entry's line, printed.
-void printEntryLine(const LedgerRows& rows, std::size_t row);
+// One entry's line, printed (its record number the row's unless given).
+void printEntryLine(const LedgerRows& rows, std::size_t row, std::size_t recordNumber = 0);
 
 // Appends a JSON string (quoted and escaped as the tool's other lines are) of
 // UTF-8 text.

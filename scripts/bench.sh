@@ -137,8 +137,8 @@ for name in ("BM_CliAddEntryAgainstSqlite3", "BM_CliChangeEntryAgainstSqlite3"):
     small, large = runs.get(name + "/1000"), runs.get(name + "/1000000")
     if small and large:
         runs[name + ":scaling"] = {"ratio": large["ours_ms"] / small["ours_ms"]}
-        goals.append(("tool %s 1M / 1k (ms)" % name[5:].split("Against")[0], name + ":scaling",
-                      None, 1.5))
+        command = name[len("BM_Cli"):].split("Against")[0]
+        goals.append(("tool %s: 1M / 1k (ms)" % command, name + ":scaling", None, 1.5))
 for size, size_label in (("100000", "100k"), ("1000000", "1M")):
     goals.append(("tool delete-entry %s: peak MiB" % size_label,
                   "BM_CliDeleteEntryAgainstSqlite3/" + size, "peak_mib", 64))
