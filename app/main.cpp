@@ -16,6 +16,7 @@
 #include "session/app_state.h"
 #include "shell/startup.h"
 #include "store/file_layer.h"
+#include "tables/schemas.h"
 
 int main(int argc, char** argv) {
     using namespace qinghe;
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     SystemClock clock;
     AppState state(RunDirectory(runDirectory), files, clock, user);
     state.cacheFolder = cacheFolderOfThisProcess(state.run.root());
+    state.tables.useKeyStreamFiles(keyStreamFolderOfThisProcess(), tables::kStorePassword);
     // A folder the program was told to use is passed on to its autostart entry.
     const bool toldFolder =
         data->source == DataFolderSource::Argument || data->source == DataFolderSource::Environment;

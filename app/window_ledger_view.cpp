@@ -16,7 +16,7 @@
 namespace qinghe::ui {
 
 WindowLedgerView::WindowLedgerView(MainWindow& window, AppState& state)
-    : window_(window), state_(state), worker_(state.files) {}
+    : window_(window), state_(state), worker_(state.files, state.tables.keyStreamFiles()) {}
 
 void WindowLedgerView::showLedgerList(const ledger::LedgerList& list) {
     list_ = list;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/household.h"
 #include "bench/paired.h"
 #include "common/clock.h"
 #include "common/gbk.h"
@@ -59,7 +60,6 @@
 //   adding and changing an entry through the windows' flows on 100,000 entries
 //   against 1,000, deleting the middle of 100,000 against the store's purge
 //   alone, and opening the entry windows on 100,000 against 1,000;
-//   `qinghe-cli entries` against `sqlite3 -json` printing the same rows;
 //   a query with a note filter against SQLite's LIKE scan, statistics by day
 //   against its GROUP BY (and over 3,650 days against 1,000), the CSV export
 //   against a bare walk of the rows plus writing the same bytes.
@@ -71,264 +71,19 @@ namespace {
 namespace fs = std::filesystem;
 namespace field = qinghe::tables::field;
 using qinghe::AppState;
+using qinghe::bench::entryAt;
+using qinghe::bench::fail;
+using qinghe::bench::gbk;
+using qinghe::bench::Household;
+using qinghe::bench::household;
+using qinghe::bench::kScanSql;
+using qinghe::bench::millionWanted;
 using qinghe::bench::pairedRounds;
+using qinghe::bench::scan;
+using qinghe::bench::sizes;
+using qinghe::bench::Sqlite;
+using qinghe::bench::Texts;
 using qinghe::bench::timed;
-
-[[noreturn]] void fail(const std::string& what) {
-    std::fprintf(stderr, "ledger benchmark setup failed: %s\n", what.c_str());
-    std::exit(1);
-}
-
-std::string gbk(const char* utf8) {
-    auto text = qinghe::utf8ToGbk(utf8);
-    if (!text) fail(std::string("not GBK: ") + utf8);
-    return *text;
-}
-
-bool millionWanted() {
-    const char* value = std::getenv("QINGHE_BENCH_MILLION");
-    return !value || std::string(value) != "0";
-}
-
-// --- a household's entries ----------------------------------------------------------
-
-// Texts as a household types them, in GBK.
-struct Texts {
-    std::vector<std::string> incomeItems, expenseItems, members, notes;
-
-    static const Texts& get() {
-        static const Texts texts;
-        return texts;
-    }
-
-  private:
-    Texts() {
-        for (const char* item : {"工资收入", "年终奖金", "理财收益"})
-            incomeItems.push_back(gbk(item));
-        for (const char* item : {"餐饮外卖", "交通出行", "日用百货", "房租物业", "水电燃气",
-                                 "医疗保健", "子女教育", "休闲娱乐", "人情往来"}) {
-            expenseItems.push_back(gbk(item));
-        }
-        for (const char* member : {"爸爸", "妈妈", "孩子", "全家", "爷爷", "奶奶"})
-            members.push_back(gbk(member));
-        for (const char* note :
-             {"", "超市", "地铁月票充值", "", "和朋友聚餐人均一百元",
-              "孩子学校课外辅导班学费秋季学期", "", "缴纳第二季度房租及物业管理费收据在抽屉",
-              "看病挂号费", "年底单位发的奖金存入银行定期一年利率约二"}) {
-            notes.push_back(gbk(note));
-        }
-    }
-};
-
-// Entry i of `count`: dates spread over ten years, an income now and then,
-// amounts with cents, a voucher flag for every tenth.
-qinghe::EntryValues entryAt(int i, int count) {
-    const Texts& texts = Texts::get();
-    const bool income = i % 8 == 0;
-    const auto& items = income ? texts.incomeItems : texts.expenseItems;
-    qinghe::EntryValues values;
-    values.date = std::floor(40000.0 + static_cast<double>(i) * 3652.0 / count);
-    values.direction = income ? qinghe::Direction::Income : qinghe::Direction::Expense;
-    values.item = items[static_cast<std::size_t>(i) % items.size()];
-    values.amount = static_cast<double>(1 + (i * 7919) % 500000) / 100.0;
-    values.member = texts.members[static_cast<std::size_t>(i) % texts.members.size()];
-    values.note = texts.notes[static_cast<std::size_t>(i) % texts.notes.size()];
-    values.hasVoucher = i % 10 == 0;
-    return values;
-}
-
-// --- SQLite -------------------------------------------------------------------------
-
-class Sqlite {
-  public:
-    explicit Sqlite(const fs::path& path) {
-        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) fail(sqlite3_errmsg(db_));
-    }
-    ~Sqlite() { sqlite3_close(db_); }
-    Sqlite(const Sqlite&) = delete;
-    Sqlite& operator=(const Sqlite&) = delete;
-    sqlite3* db() { return db_; }
-    void exec(const char* sql) {
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail(std::string(sql) + ": " + sqlite3_errmsg(db_));
-    }
-
-  private:
-    sqlite3* db_ = nullptr;
-};
-
-constexpr char kScanSql[] =
-    "SELECT rowid, date, direction, item, amount, member, note, voucher FROM entries";
-
-// Steps through every row of a query, reading every column as the list does.
-std::int64_t scan(sqlite3* db, const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) fail(sql);
-    std::int64_t rows = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        const int columns = sqlite3_column_count(statement);
-        for (int c = 0; c < columns; ++c) {
-            if (sqlite3_column_type(statement, c) == SQLITE_TEXT) {
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
-            } else {
-                benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
-            }
-        }
-        ++rows;
-    }
-    sqlite3_finalize(statement);
-    return rows;
-}
-
-// --- a household on disk --------------------------------------------------------------
-
-// A run directory made as the program makes it, with one ledger of `count`
-// entries (its file written straight, so that a million entries take seconds)
-// and the same rows in an SQLite database beside it.
-class Household {
-  public:
-    explicit Household(int count, bool withLedger = true)
-        : folder_("qinghe-ledger-bench-"), count_(count) {
-        if (!folder_.made()) fail("temporary folder");
-        AppState state = newState();
-        if (!qinghe::ledger::createRegistry(state)) fail("registry");
-        if (!withLedger) return;
-        if (qinghe::ledger::createLedger(state, gbk("家庭账本"), "") !=
-            qinghe::ledger::CreateLedgerResult::Created) {
-            fail("ledger");
-        }
-        static_cast<void>(state.tables.closeAll());
-        table_ = folder_.path() / "data" / "家庭账本.edb";
-        writeEntries();
-        writeSqlite();
-        pristine_ = folder_.path() / "pristine.edb";
-        fs::copy_file(table_, pristine_);
-        age(table_);
-        // QINGHE_BENCH_KEEP=DIR keeps a copy of the household, to try the
-        // program or the tool on it.
-        if (const char* keep = std::getenv("QINGHE_BENCH_KEEP")) {
-            const fs::path copy = fs::path(keep) / std::to_string(count);
-            fs::remove_all(copy);
-            fs::copy(folder_.path(), copy, fs::copy_options::recursive);
-        }
-    }
-
-    const fs::path& root() const { return folder_.path(); }
-    const fs::path& table() const { return table_; }
-    fs::path sqlite() const { return folder_.path() / "entries.sqlite"; }
-    int count() const { return count_; }
-
-    AppState newState() {
-        users_.push_back(std::make_unique<qinghe::NonInteractiveUser>());
-        return AppState(qinghe::RunDirectory(folder_.path()), files_, clock_, *users_.back());
-    }
-    // With answers of the caller's own (windows run by a benchmark).
-    AppState newState(qinghe::UserInteraction& user) {
-        return AppState(qinghe::RunDirectory(folder_.path()), files_, clock_, user);
-    }
-
-    // The ledger's table as it was made (after a deletion changed it).
-    void restore() {
-        fs::copy_file(pristine_, table_, fs::copy_options::overwrite_existing);
-        age(table_);
-    }
-
-  private:
-    // A file changed an hour ago: the ledger list may keep its figures.
-    static void age(const fs::path& file) {
-        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
-    }
-
-    void writeEntries() {
-        std::ifstream in(table_, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        qinghe::store::KeyStreams keys(qinghe::tables::kStorePassword, 0);
-        auto* b = reinterpret_cast<std::uint8_t*>(bytes.data());
-        keys.apply(0, b, bytes.size());
-        // Where the fields lie, from the table as the store made it.
-        qinghe::NonInteractiveUser user;
-        qinghe::store::TableStore tables(files_, clock_);
-        if (!tables.open(table_, "", qinghe::tables::kStorePassword)) fail("reading the layout");
-        const qinghe::store::TableFile& file = *tables.currentFile();
-        const std::size_t size = static_cast<std::size_t>(file.header().recordSize);
-        const std::size_t head = static_cast<std::size_t>(file.recordsOffset());
-        auto offset = [&](std::string_view name) {
-            return static_cast<std::size_t>(file.fields()[file.fieldIndex(name)].offset);
-        };
-        const std::size_t date = offset(field::kDate), direction = offset(field::kDirection),
-                          item = offset(field::kItem), amount = offset(field::kAmount),
-                          member = offset(field::kMember), note = offset(field::kNote),
-                          voucher = offset(field::kHasVoucher);
-        bytes.resize(head);
-        bytes.resize(head + size * static_cast<std::size_t>(count_), '\0');
-        b = reinterpret_cast<std::uint8_t*>(bytes.data());
-        qinghe::store::storeI32(b + qinghe::store::kRecordCountOffset, count_);
-        qinghe::store::storeI32(b + qinghe::store::kNextSequenceOffset, count_ + 1);
-        for (int i = 0; i < count_; ++i) {
-            std::uint8_t* r = b + head + size * static_cast<std::size_t>(i);
-            const qinghe::EntryValues values = entryAt(i, count_);
-            qinghe::store::storeI32(r, i + 1);
-            qinghe::store::storeF64(r + date, values.date);
-            qinghe::store::storeI32(r + direction, qinghe::storedDirection(values.direction));
-            std::memcpy(r + item, values.item.data(), values.item.size());
-            qinghe::store::storeF64(r + amount, values.amount);
-            std::memcpy(r + member, values.member.data(), values.member.size());
-            std::memcpy(r + note, values.note.data(), values.note.size());
-            r[voucher] = values.hasVoucher ? 1 : 0;
-        }
-        static_cast<void>(tables.closeAll());
-        keys.apply(0, b, bytes.size());
-        std::ofstream(table_, std::ios::binary | std::ios::trunc)
-            .write(bytes.data(), std::streamsize(bytes.size()));
-    }
-
-    void writeSqlite() {
-        Sqlite db(sqlite());
-        db.exec(
-            "CREATE TABLE entries(date REAL, direction INTEGER, item TEXT, amount REAL, "
-            "member TEXT, note TEXT, voucher INTEGER)");
-        db.exec("BEGIN");
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db.db(), "INSERT INTO entries VALUES(?, ?, ?, ?, ?, ?, ?)", -1, &insert,
-                           nullptr);
-        for (int i = 0; i < count_; ++i) {
-            const qinghe::EntryValues values = entryAt(i, count_);
-            // The texts as UTF-8, as a database would keep them.
-            const std::string itemText = qinghe::gbkToUtf8Lossy(values.item);
-            const std::string memberText = qinghe::gbkToUtf8Lossy(values.member);
-            const std::string noteText = qinghe::gbkToUtf8Lossy(values.note);
-            sqlite3_bind_double(insert, 1, values.date);
-            sqlite3_bind_int(insert, 2, qinghe::storedDirection(values.direction));
-            sqlite3_bind_text(insert, 3, itemText.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(insert, 4, values.amount);
-            sqlite3_bind_text(insert, 5, memberText.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 6, noteText.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, 7, values.hasVoucher ? 1 : 0);
-            if (sqlite3_step(insert) != SQLITE_DONE) fail("sqlite insert");
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        db.exec("COMMIT");
-    }
-
-    qinghe::TemporaryFolder folder_;
-    int count_;
-    qinghe::store::PosixFileSystem files_;
-    qinghe::FixedClock clock_{46360.5};  // 2026-12-10
-    std::vector<std::unique_ptr<qinghe::NonInteractiveUser>> users_;
-    fs::path table_;
-    fs::path pristine_;
-};
-
-Household& household(int count) {
-    static std::map<int, std::unique_ptr<Household>> made;
-    auto& slot = made[count];
-    if (!slot) {
-        std::fprintf(stderr, "preparing a household of %d entries\n", count);
-        slot = std::make_unique<Household>(count);
-    }
-    return *slot;
-}
 
 // The pages of the main window reduced to keeping what they are shown.
 class KeepingView final : public qinghe::ledger::LedgerView {
@@ -376,11 +131,6 @@ double decipherFile(const fs::path& table) {
         benchmark::DoNotOptimize(bytes.get());
         return done == size;
     });
-}
-
-void sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(100000);
-    if (millionWanted()) benchmark->Arg(1000000);
 }
 
 // --- opening ---------------------------------------------------------------------------
@@ -785,60 +535,6 @@ void BM_OpenEntryWindows(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenEntryWindows)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// --- the tool ---------------------------------------------------------------------------------
-
-// Runs a command with its output to /dev/null; its seconds and peak memory.
-struct Run {
-    double seconds = -1;
-    long peakKiB = 0;
-};
-
-Run runQuietly(const std::vector<std::string>& arguments) {
-    Run run;
-    const auto start = qinghe::bench::Stopwatch::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        std::vector<char*> argv;
-        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        return run;
-    }
-    run.seconds = qinghe::bench::secondsSince(start);
-    run.peakKiB = usage.ru_maxrss;
-    return run;
-}
-
-void BM_CliEntriesAgainstSqlite3Json(benchmark::State& state) {
-    Household& home = household(static_cast<int>(state.range(0)));
-    long peak = 0;
-    pairedRounds(
-        state,
-        [&] {
-            const Run run = runQuietly({QINGHE_CLI, "entries", home.root().string(), "1"});
-            peak = std::max(peak, run.peakKiB);
-            return run.seconds;
-        },
-        [&] {
-            return runQuietly({"sqlite3", "-json", home.sqlite().string(), kScanSql}).seconds;
-        });
-    state.counters["cli_peak_mib"] = static_cast<double>(peak) / 1024;
-}
-BENCHMARK(BM_CliEntriesAgainstSqlite3Json)
-    ->Apply(sizes)
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
 // --- memory ---------------------------------------------------------------------------------
 
 long residentKiB() {
@@ -900,8 +596,8 @@ void BM_QueryNoteAgainstSqlite(benchmark::State& state) {
     ReadingHousehold open(home);
     Sqlite db(home.sqlite());
     static const char kLikeSql[] =
-        "SELECT rowid, date, direction, item, amount, member, note, voucher FROM entries "
-        "WHERE note LIKE '%辅导%'";
+        "SELECT rowid, date, direction, item, printf('%.2f', amount / 100.0), member, note, "
+        "voucher FROM entries WHERE note LIKE '%辅导%'";
     const std::int64_t expected = countRows(db.db(), kLikeSql);  // the page cache warm
     qinghe::report::QueryConditions conditions;
     conditions.note = gbk("辅导");
@@ -934,8 +630,7 @@ BENCHMARK(BM_QueryNoteAgainstSqlite)
 
 // Totals per day and direction, as 数据统计 by day with 全部 lists them.
 constexpr char kGroupByDaySql[] =
-    "SELECT CAST(date AS INTEGER) AS day, direction, SUM(amount), MIN(rowid) FROM entries "
-    "GROUP BY day, direction";
+    "SELECT date, direction, SUM(amount), MIN(rowid) FROM entries GROUP BY date, direction";
 
 void BM_StatisticsByDayAgainstSqlite(benchmark::State& state) {
     Household& home = household(static_cast<int>(state.range(0)));

@@ -7,6 +7,7 @@
 
 #include "cli/captured_lists.h"
 #include "cli/commands.h"
+#include "cli/entry_line.h"
 #include "cli/json_lines.h"
 #include "cli/ledger_command.h"
 #include "cli/run_directory_argument.h"
@@ -28,61 +29,6 @@ struct EntriesOptions {
     std::optional<std::string> ledgerPassword;
     std::optional<std::string> sort;
     bool descending = false;
-};
-
-// The list's rows as JSON lines: the same cell texts as the list shows, each
-// item and member name converted to UTF-8 once (a list can hold a million
-// entries).
-class RowLines {
-  public:
-    explicit RowLines(const LedgerRows& rows) : rows_(rows) {}
-
-    JsonLine line(std::size_t row) {
-        return {{"recno", row + 1},
-                {"date", dateText(rows_.date(row))},
-                {"direction", rows_.income(row) ? income_ : expense_},
-                {"item", name(items_, rows_.itemNumber(row), true)},
-                {"amount", shownText(entry::entryCellText(rows_, row, entry::kAmountColumn))},
-                {"member", name(members_, rows_.memberNumber(row), false)},
-                {"note", noteText(rows_.note(row))},
-                {"voucher", rows_.hasVoucher(row) ? yes_ : no_}};
-    }
-
-  private:
-    const std::string& name(std::vector<std::optional<std::string>>& names, std::uint32_t number,
-                            bool item) {
-        if (names.size() <= number) names.resize(number + 1);
-        auto& utf8 = names[number];
-        if (!utf8) utf8 = shownText(item ? rows_.itemName(number) : rows_.memberName(number));
-        return *utf8;
-    }
-    // Households write the same notes again and again: the last few thousand
-    // distinct ones keep their UTF-8.
-    const std::string& noteText(std::string_view note) {
-        static const std::string none;
-        if (note.empty()) return none;
-        if (auto it = notes_.find(note); it != notes_.end()) return it->second;
-        if (notes_.size() >= 4096) notes_.clear();
-        return notes_.emplace(std::string(note), shownText(note)).first->second;
-    }
-    // Dates of one day share their text: entries come in days.
-    const std::string& dateText(double date) {
-        if (date != lastDate_ || lastDateText_.empty()) {
-            lastDate_ = date;
-            lastDateText_ = dateToText(date);
-        }
-        return lastDateText_;
-    }
-
-    const LedgerRows& rows_;
-    std::vector<std::optional<std::string>> items_, members_;
-    std::map<std::string, std::string, std::less<>> notes_;
-    const std::string income_ = shownText(entry::kIncomeText);
-    const std::string expense_ = shownText(entry::kExpenseText);
-    const std::string yes_ = shownText(entry::kYesText);
-    const std::string no_ = shownText(entry::kNoText);
-    double lastDate_ = 0;
-    std::string lastDateText_;
 };
 
 JsonLine labelsLine(const entry::EntryLabels& labels) {
@@ -108,15 +54,14 @@ int runEntries(const EntriesOptions& options) {
         std::cerr << "the ledger was opened but its entry list was not filled\n";
         return 1;
     }
-    RowLines rows(*view.entryRows);
+    EntryLines lines(*view.entryRows);
     if (options.sort) {
         const entry::EntryOrder order{*entry::sortKeyNamed(*options.sort),
                                       options.descending ? entry::SortDirection::Descending
                                                          : entry::SortDirection::Ascending};
-        for (const std::uint32_t row : entry::sortedRows(*view.entryRows, order))
-            printLine(rows.line(row));
+        lines.print(entry::sortedRows(*view.entryRows, order));
     } else {
-        for (std::size_t row = 0; row < view.entryRows->size(); ++row) printLine(rows.line(row));
+        lines.printAll();
     }
     printLine(labelsLine(*view.entryLabels));
     return 0;

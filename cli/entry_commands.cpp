@@ -19,6 +19,7 @@
 #include "common/ole_date.h"
 #include "entry/add_entry.h"
 #include "entry/entry_form.h"
+#include "entry/entry_list.h"
 #include "entry/entry_removal.h"
 #include "entry/entry_rows.h"
 #include "entry/entry_window.h"
@@ -150,14 +151,43 @@ std::optional<EntryTexts> entryTexts(const EntryOptions& options, int& code) {
 }
 
 // Opens the ledger as the program does, with "重要操作需要校验密码" as the user
-// store keeps it. kDone when it is open.
-int openLedger(AppState& state, const LedgerOptions& options, CapturedLists& view) {
+// store keeps it; without a view for adding alone (its entries not read).
+// kDone when it is open.
+int openLedger(AppState& state, const LedgerOptions& options, CapturedLists* view) {
     // needpass lives in the user store; without one it is off.
     if (state.files.exists(state.run.below(tables::kUserStorePath)) && !openUserStore(state)) {
         std::cerr << "the user store cannot be opened (damaged?)\n";
         return kRefused;
     }
-    return openLedgerOrTell(state, options.ledger, view) ? kDone : kRefused;
+    const bool opened = view ? openLedgerOrTell(state, options.ledger, *view)
+                             : openLedgerToAddOrTell(state, options.ledger);
+    return opened ? kDone : kRefused;
+}
+
+// The entry at the end of the open ledger's table (current), as the table
+// keeps it.
+LedgerRows lastEntry(AppState& state, std::int32_t& recordNumber) {
+    auto& tables = state.tables;
+    LedgerRows rows;
+    const auto table = entry::currentLedgerTable(state);
+    if (!table || !tables.openForWriting(*table, "", tables::kStorePassword)) return rows;
+    recordNumber = tables.recordCount();
+    if (!tables.goTo(recordNumber)) return rows;
+    auto text = [&](std::string_view field) {
+        return store::toText(tables::readField(tables, state.user, field));
+    };
+    EntryValues values;
+    values.date = store::toDate(tables::readField(tables, state.user, tables::field::kDate));
+    values.direction = directionFromStored(static_cast<std::int32_t>(
+        store::toInteger(tables::readField(tables, state.user, tables::field::kDirection))));
+    values.item = text(tables::field::kItem);
+    values.amount = store::toDouble(tables::readField(tables, state.user, tables::field::kAmount));
+    values.member = text(tables::field::kMember);
+    values.note = text(tables::field::kNote);
+    values.hasVoucher =
+        store::toBool(tables::readField(tables, state.user, tables::field::kHasVoucher));
+    rows.append(values);
+    return rows;
 }
 
 // The row of entry `recordNumber`, when the ledger has it.
@@ -200,7 +230,8 @@ int runAddEntry(const AddOptions& options) {
     if (!session.ready()) return kRefused;
     AppState& state = session.state();
     CapturedLists view;
-    if (const int opened = openLedger(state, options.ledger, view); opened != kDone) return opened;
+    if (const int opened = openLedger(state, options.ledger, nullptr); opened != kDone)
+        return opened;
 
     // The window as a user fills it in.
     entry::AddEntryForm form = entry::newAddEntryForm(state);
@@ -216,8 +247,13 @@ int runAddEntry(const AddOptions& options) {
     entry::EntryScreens screens(view);
     if (entry::addEntryFromForm(state, form, vouchers, screens) != entry::AddEntryResult::Added)
         return kRefused;  // the core has said why
-    const LedgerRows& rows = *state.currentLedger.rows;
-    printLine(entryLine(rows, rows.size() - 1));
+    std::int32_t recordNumber = 0;
+    const LedgerRows added = lastEntry(state, recordNumber);
+    if (added.size() != 1) {
+        std::cerr << "the entry was added but cannot be read back\n";
+        return kDone;
+    }
+    printEntryLine(added, 0, static_cast<std::size_t>(recordNumber));
     return kDone;
 }
 
@@ -240,7 +276,7 @@ int runChangeEntry(const ChangeOptions& options) {
     if (!session.ready()) return kRefused;
     AppState& state = session.state();
     CapturedLists view;
-    if (const int opened = openLedger(state, options.ledger, view); opened != kDone) return opened;
+    if (const int opened = openLedger(state, options.ledger, &view); opened != kDone) return opened;
     const auto row = entryRow(state, options.entry);
     if (!row) return kRefused;
 
@@ -269,7 +305,7 @@ int runChangeEntry(const ChangeOptions& options) {
     entry::EntryScreens screens(view);
     const auto outcome = entry::openEntryWindow(state, *row, entry::EntryOpener::Modify, screens);
     if (outcome != entry::EntryWindowModel::Outcome::Saved) return kRefused;
-    printLine(entryLine(*state.currentLedger.rows, *row));
+    printEntryLine(*state.currentLedger.rows, *row);
     return kDone;
 }
 
@@ -296,7 +332,7 @@ int runDeleteEntry(const RemoveOptions& options) {
     if (!session.ready()) return kRefused;
     AppState& state = session.state();
     CapturedLists view;
-    if (const int opened = openLedger(state, options.ledger, view); opened != kDone) return opened;
+    if (const int opened = openLedger(state, options.ledger, &view); opened != kDone) return opened;
     const auto row = entryRow(state, options.entry);
     if (!row) return kRefused;
     if (!entry::deleteSelectedEntry(state, *row, view)) {
@@ -314,7 +350,7 @@ int runClearEntries(const LedgerOptions& options) {
     if (!session.ready()) return kRefused;
     AppState& state = session.state();
     CapturedLists view;
-    if (const int opened = openLedger(state, options, view); opened != kDone) return opened;
+    if (const int opened = openLedger(state, options, &view); opened != kDone) return opened;
     const std::size_t count = state.currentLedger.rows ? state.currentLedger.rows->size() : 0;
     if (count == 0) return kDone;  // nothing to clear
     if (!entry::clearAllEntries(state, count, view)) {

@@ -20,7 +20,9 @@ std::optional<std::string> ledgerPasswordInGbk(const std::optional<std::string>&
     return gbk;
 }
 
-bool openLedgerOrTell(AppState& state, std::int32_t recordNumber, CapturedLists& view) {
+namespace {
+
+bool openOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view) {
     // A missing registry is not made here: it holds no ledger.
     std::int32_t records = 0;
     if (state.files.exists(ledger::registryFile(state))) {
@@ -35,7 +37,8 @@ bool openLedgerOrTell(AppState& state, std::int32_t recordNumber, CapturedLists&
                   << " (the registry holds " << records << ")\n";
         return false;
     }
-    switch (ledger::openLedger(state, recordNumber, view)) {
+    switch (view ? ledger::openLedger(state, recordNumber, *view)
+                 : ledger::openLedgerToAdd(state, recordNumber)) {
         case ledger::OpenLedgerResult::Cancelled:
             std::cerr << "the ledger was not opened: its access password was not given or is "
                          "wrong (--ledger-password)\n";
@@ -46,6 +49,16 @@ bool openLedgerOrTell(AppState& state, std::int32_t recordNumber, CapturedLists&
             break;
     }
     return true;
+}
+
+}  // namespace
+
+bool openLedgerOrTell(AppState& state, std::int32_t recordNumber, CapturedLists& view) {
+    return openOrTell(state, recordNumber, &view);
+}
+
+bool openLedgerToAddOrTell(AppState& state, std::int32_t recordNumber) {
+    return openOrTell(state, recordNumber, nullptr);
 }
 
 }  // namespace qinghe::cli

@@ -21,5 +21,8 @@ std::optional<std::string> ledgerPasswordInGbk(const std::optional<std::string>&
 // opened, having said why on stderr (the registry unreadable, no such record,
 // a wrong or missing password, or the core's message about a missing file).
 bool openLedgerOrTell(AppState& state, std::int32_t recordNumber, CapturedLists& view);
+// The same for adding entries alone: the ledger's entries are not read
+// (ledger::openLedgerToAdd); `view` is left empty.
+bool openLedgerToAddOrTell(AppState& state, std::int32_t recordNumber);
 
 }  // namespace qinghe::cli

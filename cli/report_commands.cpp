@@ -146,7 +146,7 @@ int runQueryCommand(const QueryOptions& options) {
     auto opened = openLedgerForReading(options.ledger);
     if (!opened) return 1;
     const report::QueryResult result = report::runQuery(opened->rows, *conditions);
-    for (std::uint32_t row : result.matches) printLine(entryLine(*result.rows, row));
+    EntryLines(*result.rows).print(result.matches);
     printLine({{"total", shownText(result.totalLabel)}});
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "common/data_folder.h"
 #include "config/settings.h"
 #include "maintenance/backup.h"
+#include "tables/schemas.h"
 
 namespace qinghe::cli {
 
@@ -54,6 +55,7 @@ RunSession::RunSession(const std::optional<std::filesystem::path>& runDirectory,
     // No folder: resolving it has said why.
     if (!runDirectory) return;
     state_.cacheFolder = cacheFolderOfThisProcess(state_.run.root());
+    state_.tables.useKeyStreamFiles(keyStreamFolderOfThisProcess(), tables::kStorePassword);
     if (use == SessionUse::Reading) {
         lock_ = RunLock::take(state_.run.root(), RunLock::Kind::Shared);
         if (!lock_) {

@@ -95,16 +95,27 @@ DataFolderInputs dataFolderInputsOfThisProcess(std::optional<fs::path> argument)
     return inputs;
 }
 
+namespace {
+
+fs::path cacheBase(const std::string& xdgCacheHome, const std::string& home) {
+    if (!xdgCacheHome.empty() && xdgCacheHome.front() == '/')
+        return fs::path(xdgCacheHome) / "qinghe";
+    if (!home.empty() && home.front() == '/') return fs::path(home) / ".cache" / "qinghe";
+    return {};
+}
+
+std::string homeOfThisProcess() {
+    std::string home = environment("HOME");
+    if (home.empty() || home.front() != '/') home = accountHome();
+    return home;
+}
+
+}  // namespace
+
 fs::path cacheFolderFor(const fs::path& dataFolder, const std::string& xdgCacheHome,
                         const std::string& home) {
-    fs::path base;
-    if (!xdgCacheHome.empty() && xdgCacheHome.front() == '/') {
-        base = fs::path(xdgCacheHome) / "qinghe";
-    } else if (!home.empty() && home.front() == '/') {
-        base = fs::path(home) / ".cache" / "qinghe";
-    } else {
-        return {};
-    }
+    const fs::path base = cacheBase(xdgCacheHome, home);
+    if (base.empty()) return {};
     // FNV-1a of the folder's path: the same folder finds its cache again.
     fs::path folder = absoluteFrom(dataFolder);
     if (!folder.has_filename()) folder = folder.parent_path();
@@ -119,9 +130,12 @@ fs::path cacheFolderFor(const fs::path& dataFolder, const std::string& xdgCacheH
 }
 
 fs::path cacheFolderOfThisProcess(const fs::path& dataFolder) {
-    std::string home = environment("HOME");
-    if (home.empty() || home.front() != '/') home = accountHome();
-    return cacheFolderFor(dataFolder, environment("XDG_CACHE_HOME"), home);
+    return cacheFolderFor(dataFolder, environment("XDG_CACHE_HOME"), homeOfThisProcess());
+}
+
+fs::path keyStreamFolderOfThisProcess() {
+    const fs::path base = cacheBase(environment("XDG_CACHE_HOME"), homeOfThisProcess());
+    return base.empty() ? base : base / "key-streams";
 }
 
 std::string makeDataFolder(const fs::path& folder) {

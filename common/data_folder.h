@@ -70,6 +70,11 @@ std::filesystem::path cacheFolderFor(const std::filesystem::path& dataFolder,
 // The same with this process's environment.
 std::filesystem::path cacheFolderOfThisProcess(const std::filesystem::path& dataFolder);
 
+// Where the key streams of the program's tables are kept, for every data
+// folder alike: $XDG_CACHE_HOME/qinghe/key-streams or ~/.cache/qinghe/key-streams.
+// Empty when no home is known.
+std::filesystem::path keyStreamFolderOfThisProcess();
+
 // The environment variable that names a data folder.
 inline constexpr char kDataFolderVariable[] = "QINGHE_DATA_DIR";
 

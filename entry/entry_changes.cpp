@@ -73,10 +73,34 @@ EntryValues asStored(const EntryValues& values, store::TableStore& tables, UserI
     return stored;
 }
 
+// A ledger opened to add alone: the entry goes to its table, whose entries
+// are not read. After a failure that may have reached the disk, the table is
+// opened again (which finishes or drops the change) and its count tells
+// whether the entry was made.
+bool appendToTable(AppState& state, const EntryValues& values, const std::string& vouchers) {
+    const auto table = currentLedgerTable(state);
+    auto& tables = state.tables;
+    if (!table || !tables.openForWriting(*table, "", tables::kStorePassword)) return false;
+    const std::int32_t before = tables.recordCount();
+    if (tables.append() && writeValues(tables, values) &&
+        tables.write(tables::field::kVouchers, store::Bytes{vouchers}) && tables.commit()) {
+        return true;
+    }
+    if (!tables.currentUncertain()) {
+        tables.discard();
+        return false;
+    }
+    static_cast<void>(tables.close());
+    return tables.openForWriting(*table, "", tables::kStorePassword) &&
+           tables.recordCount() == before + 1;
+}
+
 }  // namespace
 
 bool addEntry(AppState& state, const EntryValues& values, const std::string& vouchers,
               EntryListView* view) {
+    if (state.currentLedger.tableOnly && !state.currentLedger.rows)
+        return appendToTable(state, values, vouchers);
     LedgerRows* rows = openTable(state, view);
     if (!rows) return false;
     auto& tables = state.tables;

@@ -24,6 +24,9 @@ class EntryListView;
 // or drops it) and the rows and lists are made again from it: true then when
 // the change turned out to be whole. `view` may be null.
 //
+// A ledger opened to add alone (CurrentLedger::tableOnly, its rows not read)
+// has an added entry appended to its table only.
+//
 // `row` is a row of the open ledger's rows (its record number less one).
 // Vouchers are the stored bytes of the field "票据" (joined images).
 

@@ -1,9 +1,12 @@
 #include "ledger/figures_worker.h"
 
+#include <utility>
+
 namespace qinghe::ledger {
 
-FiguresWorker::FiguresWorker(store::FileSystem& files)
-    : files_(files), thread_([this] { work(); }) {}
+FiguresWorker::FiguresWorker(store::FileSystem& files,
+                             std::shared_ptr<store::KeyStreamCache> streams)
+    : files_(files), streams_(std::move(streams)), thread_([this] { work(); }) {}
 
 FiguresWorker::~FiguresWorker() {
     {
@@ -41,7 +44,7 @@ void FiguresWorker::work() {
             arrived = arrived_;
             request = request_;
         }
-        const std::optional<LedgerFigures> figures = readLedgerFigures(files_, job.table);
+        const std::optional<LedgerFigures> figures = readLedgerFigures(files_, job.table, streams_);
         if (arrived) arrived(request, job, figures);
     }
 }

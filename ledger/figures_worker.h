@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -11,6 +12,7 @@
 
 #include "ledger/ledger_list.h"
 #include "store/file_layer.h"
+#include "store/key_stream_cache.h"
 
 namespace qinghe::ledger {
 
@@ -24,8 +26,10 @@ class FiguresWorker {
     using Arrived = std::function<void(std::uint64_t request, const FiguresJob& job,
                                        const std::optional<LedgerFigures>& figures)>;
 
-    // `files` must allow reading from another thread (the real disk does).
-    explicit FiguresWorker(store::FileSystem& files);
+    // `files` must allow reading from another thread (the real disk does);
+    // `streams`: the key stream files of the program's tables, when used.
+    explicit FiguresWorker(store::FileSystem& files,
+                           std::shared_ptr<store::KeyStreamCache> streams = {});
     ~FiguresWorker();
     FiguresWorker(const FiguresWorker&) = delete;
     FiguresWorker& operator=(const FiguresWorker&) = delete;
@@ -37,6 +41,7 @@ class FiguresWorker {
     void work();
 
     store::FileSystem& files_;
+    std::shared_ptr<store::KeyStreamCache> streams_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<FiguresJob> jobs_;

@@ -80,9 +80,10 @@ std::optional<double> bitsValue(const std::string& text) {
 }  // namespace
 
 std::optional<LedgerFigures> readLedgerFigures(store::FileSystem& files,
-                                               const std::filesystem::path& table) {
+                                               const std::filesystem::path& table,
+                                               std::shared_ptr<store::KeyStreamCache> streams) {
     store::ChunkPool pool;
-    auto keys = std::make_shared<store::KeyStreams>(tables::kStorePassword, 0);
+    auto keys = std::make_shared<store::KeyStreams>(tables::kStorePassword, 0, std::move(streams));
     auto file = store::TableFile::open(files, table, keys, pool, store::Access::ReadOnly);
     if (!file) return std::nullopt;
     auto find = [&](std::string_view name, store::FieldType type) -> const store::FieldInfo* {

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "store/file_layer.h"
+#include "store/key_stream_cache.h"
 
 namespace qinghe {
 class LedgerRows;
@@ -26,8 +28,10 @@ struct LedgerFigures {
 // Reads a ledger's entry table for its figures, on its own (a table store of
 // its own, read-only), so that it can run on another thread than the program's
 // table store. Nothing when the table cannot be read or lacks the fields.
+// `streams`: the key stream files of the program's tables, when used.
 std::optional<LedgerFigures> readLedgerFigures(store::FileSystem& files,
-                                               const std::filesystem::path& table);
+                                               const std::filesystem::path& table,
+                                               std::shared_ptr<store::KeyStreamCache> streams = {});
 
 // The figures of the open ledger's rows in memory.
 LedgerFigures figuresOf(const LedgerRows& rows);

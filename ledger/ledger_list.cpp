@@ -172,7 +172,8 @@ LedgerList rebuildLedgerList(AppState& state, FiguresWhen when) {
     if (when == FiguresWhen::Now) {
         const std::vector<FiguresJob> jobs = list.pending;
         for (const FiguresJob& job : jobs)
-            arrive(list, job, readLedgerFigures(state.files, job.table), cache);
+            arrive(list, job,
+                   readLedgerFigures(state.files, job.table, state.tables.keyStreamFiles()), cache);
     }
     saveIfChanged(state, cache);
     if (list.pending.empty()) makeSummary(list);

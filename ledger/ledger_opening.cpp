@@ -36,7 +36,11 @@ bool askAccessPassword(AppState& state, const std::string& expected) {
 
 }  // namespace
 
-OpenLedgerResult openLedger(AppState& state, std::int32_t recordNumber, LedgerView& view) {
+namespace {
+
+// The access password, the registry record made current and the entry table
+// opened to be written.
+OpenLedgerResult openTable(AppState& state, std::int32_t recordNumber) {
     if (!goToRegistryRecord(state, recordNumber)) return OpenLedgerResult::Cancelled;
     auto& tables = state.tables;
     const std::string password =
@@ -64,6 +68,16 @@ OpenLedgerResult openLedger(AppState& state, std::int32_t recordNumber, LedgerVi
         showError(state.user, kLedgerMissing);
         return OpenLedgerResult::MissingFile;
     }
+    return OpenLedgerResult::Opened;
+}
+
+}  // namespace
+
+OpenLedgerResult openLedger(AppState& state, std::int32_t recordNumber, LedgerView& view) {
+    if (const auto opened = openTable(state, recordNumber); opened != OpenLedgerResult::Opened)
+        return opened;
+    const auto table =
+        tables::storedPathToFile(state.run, state.currentLedger.saveTo, tables::kDataFolder);
     // One walk reads every entry into memory; the lists show those rows.
     state.currentLedger.rows = entry::loadLedgerRows(state, *table);
     // An import cut short between its steps is settled before anything else
@@ -74,6 +88,14 @@ OpenLedgerResult openLedger(AppState& state, std::int32_t recordNumber, LedgerVi
     entry::fillEntryAndQueryLists(state, view);
     view.showEntryPage();
     return OpenLedgerResult::Opened;
+}
+
+OpenLedgerResult openLedgerToAdd(AppState& state, std::int32_t recordNumber) {
+    const auto opened = openTable(state, recordNumber);
+    // An import cut short waits for the next full open: entries appended
+    // after its rows leave them where they are, which is all it looks at.
+    if (opened == OpenLedgerResult::Opened) state.currentLedger.tableOnly = true;
+    return opened;
 }
 
 }  // namespace qinghe::ledger

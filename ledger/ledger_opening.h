@@ -16,4 +16,10 @@ enum class OpenLedgerResult {
 // "校验访问密码", then its entry table, its lists and the 记账 page.
 OpenLedgerResult openLedger(AppState& state, std::int32_t recordNumber, LedgerView& view);
 
+// As openLedger, for adding entries alone (the tool's add-entry): the access
+// password and the entry table, but not the entries (an addition needs the
+// table's head and tail, not a walk of every row) and no lists. Opened
+// means current.
+OpenLedgerResult openLedgerToAdd(AppState& state, std::int32_t recordNumber);
+
 }  // namespace qinghe::ledger

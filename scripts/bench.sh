@@ -88,12 +88,6 @@ goals = [
     ("delete middle of 100k / the store's purge alone", "BM_DeleteEntryAgainstPurge", None, 1.2),
     ("open the add and entry windows: 100k / 1k", "BM_OpenEntryWindows", None, 1.5),
     ("open the add and entry windows on 100k: ms", "BM_OpenEntryWindows", "ours_ms", 16.7),
-    ("qinghe-cli entries 100k / sqlite3 -json", "BM_CliEntriesAgainstSqlite3Json/100000", None,
-     1.0),
-    ("qinghe-cli entries 1M / sqlite3 -json", "BM_CliEntriesAgainstSqlite3Json/1000000", None,
-     1.0),
-    ("qinghe-cli entries 100k: peak MiB", "BM_CliEntriesAgainstSqlite3Json/100000",
-     "cli_peak_mib", 60),
     # A click on a column header of 记账 or 查账; the slowest of ten sorts.
     ("sort 1M rows by date (header click): ms", "BM_SortMillionRows/key:0", "sort_ms", 500),
     ("sort 1M rows by amount (header click): ms", "BM_SortMillionRows/key:1", "sort_ms", 500),
@@ -119,7 +113,40 @@ goals = [
      "BM_RestoreLatestAfterEveryLedgerChanged", None, 1.2),
 ]
 
-print("\n%-56s %7s %8s  %-15s %s" % ("goal", "limit", "measured", "range", "verdict"))
+
+# The tool's commands as processes against the sqlite3 shell on the same rows
+# (bench_cli): the median ratio of 7 alternating pairs with its range, the
+# medians of both sides, and the tool's peak memory.
+commands = [
+    ("add-entry", "BM_CliAddEntryAgainstSqlite3", "INSERT, WAL + FULL", 2.0),
+    ("change-entry", "BM_CliChangeEntryAgainstSqlite3", "UPDATE, WAL + FULL", 2.0),
+    ("delete-entry (middle)", "BM_CliDeleteEntryAgainstSqlite3", "DELETE + renumber", 1.5),
+    ("entries", "BM_CliEntriesAgainstSqlite3Json", "sqlite3 -json", 1.0),
+    ("query (note, dates)", "BM_CliQueryAgainstSqlite3", "SELECT .. LIKE", 1.0),
+    ("stats --unit month", "BM_CliStatsMonthAgainstSqlite3", "GROUP BY", 1.0),
+    ("export-csv", "BM_CliExportCsvAgainstSqlite3", "sqlite3 -csv", 1.0),
+    ("ledgers, no cache", "BM_CliLedgersAgainstSqlite3", "SUM by direction", 2.0),
+]
+for size, size_label in (("1000", "1k"), ("100000", "100k"), ("1000000", "1M")):
+    for label, name, yardstick, limit in commands:
+        key = "%s/%s" % (name, size)
+        if key not in runs or size == "1000":
+            continue
+        goals.append(("tool %s %s / %s" % (label, size_label, yardstick), key, None, limit))
+for name in ("BM_CliAddEntryAgainstSqlite3", "BM_CliChangeEntryAgainstSqlite3"):
+    small, large = runs.get(name + "/1000"), runs.get(name + "/1000000")
+    if small and large:
+        runs[name + ":scaling"] = {"ratio": large["ours_ms"] / small["ours_ms"]}
+        command = name[len("BM_Cli"):].split("Against")[0]
+        goals.append(("tool %s: 1M / 1k (ms)" % command, name + ":scaling", None, 1.5))
+for size, size_label in (("100000", "100k"), ("1000000", "1M")):
+    goals.append(("tool delete-entry %s: peak MiB" % size_label,
+                  "BM_CliDeleteEntryAgainstSqlite3/" + size, "peak_mib", 64))
+    goals.append(("tool entries %s: peak MiB" % size_label,
+                  "BM_CliEntriesAgainstSqlite3Json/" + size, "peak_mib", 60))
+
+print("\n%-60s %7s %8s  %-15s %-19s %s" % ("goal", "limit", "measured", "range", "ours / theirs ms",
+                                            "verdict"))
 for label, name, counter, limit in goals:
     run = runs.get(name)
     key = counter or "ratio"
@@ -129,6 +156,10 @@ for label, name, counter, limit in goals:
     spread = ""
     if counter is None and "ratio_min" in run:
         spread = "%.3f..%.3f" % (run["ratio_min"], run["ratio_max"])
+    times = ""
+    if counter is None and "ours_ms" in run and "theirs_ms" in run:
+        times = "%.1f / %.1f" % (run["ours_ms"], run["theirs_ms"])
     verdict = "ok" if value <= limit else "MISSED"
-    print("%-56s %7s %8.3f  %-15s %s" % (label, "<= %g" % limit, value, spread, verdict))
+    print("%-60s %7s %8.3f  %-15s %-19s %s" % (label, "<= %g" % limit, value, spread, times,
+                                               verdict))
 EOF

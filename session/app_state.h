@@ -31,12 +31,16 @@ struct CurrentLedger {
     std::shared_ptr<LedgerRows> rows;
     // The lists still show rows that were dropped after a failed change.
     bool listsBehind = false;
+    // Opened for one addition (the tool): its entries are not read for it,
+    // an entry is appended to its table alone.
+    bool tableOnly = false;
     bool isOpen() const { return !saveTo.empty(); }
     // No ledger open any more: its rows go with it.
     void close() {
         saveTo.clear();
         rows.reset();
         listsBehind = false;
+        tableOnly = false;
     }
 };
 

@@ -7,32 +7,39 @@
 
 namespace qinghe::store {
 
-KeyStreams::KeyStreams(std::string_view password, std::size_t maxCachedPages)
+KeyStreams::KeyStreams(std::string_view password, std::size_t maxCachedPages,
+                       std::shared_ptr<KeyStreamCache> files)
     : cipher_(password),
+      files_(std::move(files)),
       maxCachedPages_(maxCachedPages),
       scratch_(new std::uint8_t[kCipherPageSize]) {}
 
 const std::uint8_t* KeyStreams::page(std::uint32_t index) {
-    if (index >= maxCachedPages_) {
-        cipher_.pageKeyStream(index, scratch_.get());
-        return scratch_.get();
+    if (kept(index)) return pages_[index].get();
+    if (files_) {
+        if (const std::uint8_t* stream = files_->page(index)) return stream;
     }
-    if (index >= pages_.size()) pages_.resize(index + 1);
-    auto& slot = pages_[index];
-    if (!slot) {
-        slot.reset(new std::uint8_t[kCipherPageSize]);
-        cipher_.pageKeyStream(index, slot.get());
+    std::uint8_t* out = scratch_.get();
+    if (index < maxCachedPages_) {
+        if (index >= pages_.size()) pages_.resize(index + 1);
+        pages_[index].reset(new std::uint8_t[kCipherPageSize]);
         ++cachedPages_;
+        out = pages_[index].get();
     }
-    return slot.get();
+    cipher_.pageKeyStream(index, out);
+    if (files_) files_->offer(index, out);
+    return out;
 }
 
 void KeyStreams::pageStream(std::uint32_t index, std::uint8_t* out) {
-    if (kept(index)) {
-        std::memcpy(out, pages_[index].get(), kCipherPageSize);
-    } else {
-        cipher_.pageKeyStream(index, out);
+    const std::uint8_t* stream = kept(index) ? pages_[index].get() : nullptr;
+    if (!stream && files_) stream = files_->page(index);
+    if (stream) {
+        std::memcpy(out, stream, kCipherPageSize);
+        return;
     }
+    cipher_.pageKeyStream(index, out);
+    if (files_) files_->offer(index, out);
 }
 
 void KeyStreams::applyTo(std::uint64_t offset, const std::uint8_t* in, std::uint8_t* out,
@@ -62,23 +69,15 @@ void KeyStreams::applyPages(std::uint64_t offset, std::uint8_t* data, std::size_
         std::size_t within = offset % kCipherPageSize;
         std::size_t n = std::min(length, kCipherPageSize - within);
         if (forRead && n == kCipherPageSize && !kept(index)) {
-            cipher_.apply(offset, data, n);
-            offset += n;
-            data += n;
-            length -= n;
-            continue;
+            // Read whole: from the files, or made (and offered), not kept here.
+            if (files_) {
+                files_->apply(cipher_, offset, data, n);
+            } else {
+                cipher_.apply(offset, data, n);
+            }
+        } else {
+            xorKeyStream(data, page(index) + within, n);
         }
-        const std::uint8_t* stream = page(index) + within;
-        // Whole words where possible; the compiler vectorises this loop.
-        std::size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-            std::uint64_t a, b;
-            std::memcpy(&a, data + i, 8);
-            std::memcpy(&b, stream + i, 8);
-            a ^= b;
-            std::memcpy(data + i, &a, 8);
-        }
-        for (; i < n; ++i) data[i] ^= stream[i];
         offset += n;
         data += n;
         length -= n;

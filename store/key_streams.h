@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/key_stream_cache.h"
 #include "store/page_cipher.h"
 
 namespace qinghe::store {
@@ -23,12 +24,16 @@ namespace qinghe::store {
 // Memory bound: at most maxCachedPages pages of 4096 bytes (64 MiB by default,
 // enough for an entry table of 100,000 entries). Pages beyond the bound are
 // computed again whenever they are needed.
+//
+// With a file cache of the streams (the published store password's), every
+// page it holds is read from there instead, and every page made here is
+// offered to it.
 class KeyStreams {
   public:
     static constexpr std::size_t kDefaultCachedPages = 16384;
 
-    explicit KeyStreams(std::string_view password,
-                        std::size_t maxCachedPages = kDefaultCachedPages);
+    explicit KeyStreams(std::string_view password, std::size_t maxCachedPages = kDefaultCachedPages,
+                        std::shared_ptr<KeyStreamCache> files = {});
 
     const std::string& password() const { return cipher_.password(); }
     const std::string& digest() const { return cipher_.digest(); }
@@ -52,12 +57,17 @@ class KeyStreams {
     // use a page's stream twice and keep it themselves meanwhile.
     void pageStream(std::uint32_t index, std::uint8_t* out);
 
+    // The file cache in use, if any: a second thread deciphers through it
+    // with a cipher of its own.
+    const std::shared_ptr<KeyStreamCache>& files() const { return files_; }
+
   private:
     const std::uint8_t* page(std::uint32_t index);
     bool kept(std::uint32_t index) const { return index < pages_.size() && pages_[index]; }
     void applyPages(std::uint64_t offset, std::uint8_t* data, std::size_t length, bool forRead);
 
     PageCipher cipher_;
+    std::shared_ptr<KeyStreamCache> files_;
     std::size_t maxCachedPages_;
     std::size_t cachedPages_ = 0;
     std::vector<std::unique_ptr<std::uint8_t[]>> pages_;

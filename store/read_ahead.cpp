@@ -5,12 +5,17 @@
 
 namespace qinghe::store {
 
-ChunkReadAhead::ChunkReadAhead(File& file, std::size_t chunkSize, std::string_view password)
-    : file_(file), chunkSize_(chunkSize) {
+ChunkReadAhead::ChunkReadAhead(File& file, std::size_t chunkSize, std::string_view password,
+                               std::shared_ptr<KeyStreamCache> files)
+    : file_(file), chunkSize_(chunkSize), files_(std::move(files)) {
     if (!password.empty()) {
         cipher_.emplace(password);
         workerDecipher_ = [this](std::uint64_t offset, std::uint8_t* data, std::size_t length) {
-            cipher_->apply(offset, data, length);
+            if (files_) {
+                files_->apply(*cipher_, offset, data, length);
+            } else {
+                cipher_->apply(offset, data, length);
+            }
         };
     }
     worker_ = std::thread(&ChunkReadAhead::run, this);

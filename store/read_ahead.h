@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "store/file_layer.h"
+#include "store/key_stream_cache.h"
 #include "store/page_cipher.h"
 
 namespace qinghe::store {
@@ -36,9 +37,11 @@ class ChunkReadAhead {
     using Decipher =
         std::function<void(std::uint64_t offset, std::uint8_t* data, std::size_t length)>;
 
-    // An empty password reads a plain file. Throws std::system_error when no
-    // thread can be started.
-    ChunkReadAhead(File& file, std::size_t chunkSize, std::string_view password);
+    // An empty password reads a plain file; `files` (optional) holds the
+    // password's key streams. Throws std::system_error when no thread can be
+    // started.
+    ChunkReadAhead(File& file, std::size_t chunkSize, std::string_view password,
+                   std::shared_ptr<KeyStreamCache> files = {});
     // Stops the worker; it finishes the chunk it is on first.
     ~ChunkReadAhead();
     ChunkReadAhead(const ChunkReadAhead&) = delete;
@@ -87,6 +90,7 @@ class ChunkReadAhead {
     const std::size_t chunkSize_;
     // The worker's own key streams: the table's are not shared with it.
     std::optional<PageCipher> cipher_;
+    std::shared_ptr<KeyStreamCache> files_;
     Decipher workerDecipher_;
 
     std::mutex mutex_;

@@ -56,7 +56,8 @@ void TableFile::readAhead(std::uint32_t index) {
     if (!readAhead_ && !readAheadFailed_) {
         try {
             readAhead_ = std::make_unique<ChunkReadAhead>(data_.disk(), kChunkSize,
-                                                          keys_ ? keys_->password() : "");
+                                                          keys_ ? keys_->password() : "",
+                                                          keys_ ? keys_->files() : nullptr);
         } catch (const std::system_error&) {
             readAheadFailed_ = true;  // no thread to be had: walks read chunk by chunk
         }

@@ -10,6 +10,7 @@
 #include "common/clock.h"
 #include "common/gbk.h"
 #include "common/ole_date.h"
+#include "store/password_digest.h"
 
 namespace qinghe::store {
 namespace {
@@ -116,8 +117,19 @@ std::filesystem::path TableStore::fullPath(const std::filesystem::path& path) {
 std::shared_ptr<KeyStreams> TableStore::keysFor(std::string_view password) {
     if (password.empty()) return nullptr;
     auto& keys = keys_[std::string(password)];
-    if (!keys) keys = std::make_shared<KeyStreams>(password);
+    if (!keys) {
+        keys = std::make_shared<KeyStreams>(
+            password, KeyStreams::kDefaultCachedPages,
+            password == keyStreamPassword_ ? keyStreamFiles_ : nullptr);
+    }
     return keys;
+}
+
+void TableStore::useKeyStreamFiles(const std::filesystem::path& folder, std::string_view password) {
+    if (folder.empty() || password.empty()) return;
+    keyStreamPassword_ = password;
+    keyStreamFiles_ = std::make_shared<KeyStreamCache>(folder, passwordDigest(password));
+    keys_.erase(std::string(password));
 }
 
 bool TableStore::create(const std::filesystem::path& path,

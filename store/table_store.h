@@ -124,6 +124,15 @@ class TableStore {
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool readOnly() const { return readOnly_; }
 
+    // The key streams of `password` (the published one the program's tables
+    // are enciphered with; never a user's) come from and go to files in
+    // `folder`, shared by every process (see KeyStreamCache). For tables
+    // opened from now on.
+    void useKeyStreamFiles(const std::filesystem::path& folder, std::string_view password);
+    // Those files (null when none are used), for readers that open tables
+    // on their own.
+    const std::shared_ptr<KeyStreamCache>& keyStreamFiles() const { return keyStreamFiles_; }
+
     bool hasCurrentTable() const { return current_ != nullptr; }
     // The current table's file, for inspection tools; null without one.
     TableFile* currentFile() const;
@@ -155,6 +164,8 @@ class TableStore {
     const Clock& clock_;
     ChunkPool pool_;
     std::map<std::string, std::shared_ptr<KeyStreams>> keys_;
+    std::shared_ptr<KeyStreamCache> keyStreamFiles_;
+    std::string keyStreamPassword_;
     std::vector<std::unique_ptr<OpenTable>> tables_;  // in the order they were opened
     OpenTable* current_ = nullptr;
     bool lastReadDamaged_ = false;

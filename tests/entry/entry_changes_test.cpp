@@ -241,6 +241,71 @@ TEST(EntryChangesFailures, AFailedWriteAtAnyStepLeavesRowsAndTableAlike) {
     EXPECT_GT(failures, 10);
 }
 
+// A ledger opened to add alone: its entries are never read, and whichever
+// step of the addition fails, the table holds the entry after a fresh start
+// exactly when the addition said it was made.
+TEST(EntryChangesFailures, AddingToALedgerOpenedToAddAloneIsWholeOrAbsent) {
+    TemporaryFolder folder;
+    FixedClock clock{42136.5};
+    using Fault = testing::MemoryFileSystem::Fault;
+    const EntryValues added{.amount = 3, .note = gbk("超市")};
+    // A ledger with two entries, opened to add.
+    const auto prepare = [](AppState& state) {
+        testing::RecordingView view;
+        ASSERT_EQ(ledger::createLedger(state, gbk("家庭"), ""),
+                  ledger::CreateLedgerResult::Created);
+        ASSERT_EQ(ledger::openLedger(state, 1, view), ledger::OpenLedgerResult::Opened);
+        ASSERT_TRUE(entry::addEntry(state, {.amount = 1}, "", &view));
+        ASSERT_TRUE(entry::addEntry(state, {.amount = 2}, std::string(900, 'v'), &view));
+        state.currentLedger.close();
+        ASSERT_TRUE(state.tables.closeAll());
+        ASSERT_EQ(ledger::openLedgerToAdd(state, 1), ledger::OpenLedgerResult::Opened);
+    };
+    const auto reread = [&](const testing::MemoryFileSystem& disk) {
+        testing::MemoryFileSystem after(disk);
+        testing::ScriptedUser user;
+        AppState fresh(RunDirectory(folder.path()), after, clock, user);
+        auto rows = entry::loadLedgerRows(fresh, folder / "data/家庭.edb");
+        return rows ? all(*rows) : std::vector<EntryValues>{};
+    };
+    long stepsTaken = 0;
+    std::vector<EntryValues> before, withEntry;
+    {
+        testing::MemoryFileSystem disk;
+        testing::ScriptedUser user;
+        AppState state(RunDirectory(folder.path()), disk, clock, user);
+        ASSERT_NO_FATAL_FAILURE(prepare(state));
+        before = reread(disk);
+        const long start = disk.steps();
+        ASSERT_TRUE(entry::addEntry(state, added, "", nullptr));
+        stepsTaken = disk.steps() - start;
+        EXPECT_FALSE(state.currentLedger.rows);  // nothing was read for it
+        withEntry = reread(disk);
+        ASSERT_EQ(before.size(), 2u);
+        ASSERT_EQ(withEntry.size(), 3u);
+        EXPECT_EQ(withEntry.back(), entry::storedForm(added));
+    }
+    int failures = 0;
+    for (Fault fault : {Fault::WriteError, Fault::FlushError}) {
+        for (long step = 0; step < stepsTaken; ++step) {
+            SCOPED_TRACE(::testing::Message() << "step " << step);
+            testing::MemoryFileSystem disk;
+            testing::ScriptedUser user;
+            AppState state(RunDirectory(folder.path()), disk, clock, user);
+            ASSERT_NO_FATAL_FAILURE(prepare(state));
+            disk.setFault(fault, disk.steps() + step);
+            const bool done = entry::addEntry(state, added, "", nullptr);
+            if (!disk.faulted()) continue;
+            if (!done) ++failures;
+            EXPECT_EQ(reread(disk), done ? withEntry : before);
+            // The ledger goes on taking entries once the disk does.
+            EXPECT_TRUE(entry::addEntry(state, {.amount = 9}, "", nullptr));
+            EXPECT_EQ(reread(disk).size(), (done ? withEntry : before).size() + 1);
+        }
+    }
+    EXPECT_GT(failures, 0);
+}
+
 // A disk that keeps failing: the change is refused whatever the table could
 // or could not be opened again with, and once the disk works the next change
 // shows the rows the table holds, with the lists made from the same rows.
