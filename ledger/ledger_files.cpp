@@ -1,5 +1,6 @@
 #include "ledger/ledger_files.h"
 
+#include "entry/recycle_bin.h"
 #include "import/imported_numbers.h"
 #include "session/app_state.h"
 #include "store/companion_file.h"
@@ -17,8 +18,12 @@ bool deleteLedgerFiles(AppState& state, std::string_view saveTo) {
     if (auto companion = store::CompanionFile::find(state.files, *table))
         gone = state.files.remove(*companion) && gone;
     gone = state.files.remove(store::TableFile::logPath(*table)) && gone;
-    // The numbers of the bills imported into it: a later ledger of the same
-    // name must not take them for its own.
+    // Its recycle bin, and the numbers of the bills imported into it: a later
+    // ledger of the same name must not take them for its own.
+    const auto bin = entry::recycleBinPath(*table);
+    if (state.tables.isOpen(bin)) static_cast<void>(state.tables.close(bin.string()));
+    for (const auto& file : entry::recycleBinFiles(state.files, *table))
+        gone = state.files.remove(file) && gone;
     return state.files.remove(import::importedNumbersPath(*table)) && gone;
 }
 
