@@ -22,5 +22,7 @@ void addEntryCommands(CLI::App& app, int& exitCode);
 void addReportCommands(CLI::App& app, int& exitCode);
 // import: a bill of the payment apps or a bank into a ledger.
 void addImportCommand(CLI::App& app, int& exitCode);
+// recycle: a ledger's recycle bin.
+void addRecycleCommand(CLI::App& app, int& exitCode);
 
 }  // namespace qinghe::cli

@@ -6,6 +6,8 @@
 #include "ledger/ledger_opening.h"
 #include "ledger/registry.h"
 #include "session/app_state.h"
+#include "session/user_store.h"
+#include "tables/schemas.h"
 
 namespace qinghe::cli {
 
@@ -46,6 +48,15 @@ bool openLedgerOrTell(AppState& state, std::int32_t recordNumber, CapturedLists&
             break;
     }
     return true;
+}
+
+bool openLedgerToChangeOrTell(AppState& state, std::int32_t recordNumber, CapturedLists& view) {
+    // needpass lives in the user store; without one it is off.
+    if (state.files.exists(state.run.below(tables::kUserStorePath)) && !openUserStore(state)) {
+        std::cerr << "the user store cannot be opened (damaged?)\n";
+        return false;
+    }
+    return openLedgerOrTell(state, recordNumber, view);
 }
 
 }  // namespace qinghe::cli

@@ -291,12 +291,10 @@ void finishInBin(AppState& state, const std::filesystem::path& table,
 
 // ".damaged-" and the date and time now, as the store names what it copies aside.
 std::string damagedSuffix(double now) {
-    const CivilDate date = civilFromDate(now);
-    const double day = now - std::floor(now);
-    const int seconds = std::clamp(static_cast<int>(std::lround(day * 86400.0)), 0, 86399);
+    const CivilTime t = civilTimeOf(now);
     char text[40];
-    std::snprintf(text, sizeof text, ".damaged-%04d%02d%02d-%02d%02d%02d", date.year, date.month,
-                  date.day, seconds / 3600, seconds / 60 % 60, seconds % 60);
+    std::snprintf(text, sizeof text, ".damaged-%04d%02d%02d-%02d%02d%02d", t.date.year,
+                  t.date.month, t.date.day, t.hour, t.minute, t.second);
     return text;
 }
 
@@ -323,6 +321,13 @@ std::vector<std::filesystem::path> recycleBinFiles(store::FileSystem& files,
     if (files.exists(store::TableFile::logPath(bin)))
         found.push_back(store::TableFile::logPath(bin));
     return found;
+}
+
+LedgerRows binEntryRows(const BinContents& contents) {
+    LedgerRows rows;
+    rows.reserve(contents.entries.size());
+    for (const BinEntry& entry : contents.entries) rows.append(entry.values);
+    return rows;
 }
 
 void settleRecycleBin(AppState& state, const std::filesystem::path& table) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "entry/entry_values.h"
+#include "entry/ledger_rows.h"
 #include "store/file_layer.h"
 
 namespace qinghe {
@@ -57,6 +58,10 @@ struct BinContents {
 // ends in ".damaged-" and the date and time), the user told; the ledger opens
 // all the same and the next deletion starts a new bin.
 void settleRecycleBin(AppState& state, const std::filesystem::path& table);
+
+// The entries of the bin as rows, for lists that show them as the entry list
+// does (entryCellText): row i is entries[i].
+LedgerRows binEntryRows(const BinContents& contents);
 
 // The open ledger's bin; an empty one when there is none. Nothing when it
 // cannot be read.
