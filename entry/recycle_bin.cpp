@@ -330,6 +330,19 @@ LedgerRows binEntryRows(const BinContents& contents) {
     return rows;
 }
 
+std::string binSizeText(const BinContents& contents) {
+    const double bytes = static_cast<double>(contents.bytes);
+    char size[32];
+    if (bytes < 1024) {
+        std::snprintf(size, sizeof size, "%.0f B", bytes);
+    } else if (bytes < 1024.0 * 1024) {
+        std::snprintf(size, sizeof size, "%.1f KB", bytes / 1024);
+    } else {
+        std::snprintf(size, sizeof size, "%.1f MB", bytes / (1024.0 * 1024));
+    }
+    return kBinSizePrefix + std::to_string(contents.entries.size()) + kBinSizeMiddle + size;
+}
+
 void settleRecycleBin(AppState& state, const std::filesystem::path& table) {
     const std::filesystem::path bin = recycleBinPath(table);
     state.currentLedger.binUnsettled = false;

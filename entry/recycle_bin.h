@@ -63,6 +63,9 @@ void settleRecycleBin(AppState& state, const std::filesystem::path& table);
 // does (entryCellText): row i is entries[i].
 LedgerRows binEntryRows(const BinContents& contents);
 
+// "回收站中有 3 个条目，占用 12.5 KB" (GBK): what the bin's window says of its size.
+std::string binSizeText(const BinContents& contents);
+
 // The open ledger's bin; an empty one when there is none. Nothing when it
 // cannot be read.
 std::optional<BinContents> readRecycleBin(AppState& state);

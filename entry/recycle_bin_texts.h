@@ -14,6 +14,8 @@ inline const std::string kBinDamagedSuffix =
 inline const std::string kBinUnreadable =
     gbkText("回收站文件已损坏，无法读取，也未能另存。账簿照常打开；请检查数据文件夹的写入权限。");
 
+inline const std::string kBinSizePrefix = gbkText("回收站中有 ");
+inline const std::string kBinSizeMiddle = gbkText(" 个条目，占用 ");
 inline const std::string kRestoreFailed = gbkText("还原条目失败！请确认存储空间足够并且未写保护！");
 inline const std::string kPurgeQuestion =
     gbkText("确实要彻底删除选定的条目？\r\n彻底删除的条目无法恢复！");
