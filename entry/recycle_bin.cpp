@@ -395,7 +395,11 @@ std::optional<BinContents> readRecycleBin(AppState& state) {
     for (BinRecord& record : records) {
         if (!dropped.count(record.number)) contents.entries.push_back(std::move(record.entry));
     }
+    // The entries' room: the table and its companion (the change log is
+    // room kept for changes, made at its full size at once).
+    const std::filesystem::path log = store::TableFile::logPath(recycleBinPath(*table));
     for (const auto& file : recycleBinFiles(state.files, *table)) {
+        if (file == log) continue;
         if (auto opened = state.files.open(file, store::OpenMode::ReadOnly)) {
             if (auto size = opened->size()) contents.bytes += *size;
         }

@@ -50,7 +50,7 @@ struct BinEntry {
 
 struct BinContents {
     std::vector<BinEntry> entries;  // in the order they were deleted
-    std::uint64_t bytes = 0;        // the bin's files on the disk
+    std::uint64_t bytes = 0;        // the bin's table and companion file on the disk
 };
 
 // Run when the ledger at `table` opens, before anything changes it: settles a

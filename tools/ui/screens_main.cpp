@@ -62,6 +62,7 @@
 #include "entry/ui/add_entry_window.h"
 #include "entry/ui/entry_page.h"
 #include "entry/ui/entry_window_dialog.h"
+#include "entry/ui/recycle_bin_dialog.h"
 #include "entry/ui/voucher_strip_widget.h"
 #include "entry/ui/voucher_viewer_dialog.h"
 #include "entry/voucher_strip.h"
@@ -463,6 +464,21 @@ int drawBillImport(MainWindow& window, AppState& state, UserInteraction& user,
     return save(dialog, folder, "21-bill-import") ? 0 : 1;
 }
 
+// "回收站..." after a few entries of the open ledger were deleted, one chosen.
+int drawRecycleBin(MainWindow& window, AppState& state, FixedClock& clock, const QString& folder) {
+    entry::EntryListView& lists = window.entryActions()->screens().lists();
+    const double now = clock.now();
+    for (int i = 0; i < 4; ++i) {
+        clock.set(now - 0.9 + i * 0.21);
+        if (!entry::deleteEntry(state, static_cast<std::size_t>(i * 5), &lists)) return 1;
+    }
+    clock.set(now);
+    ui::RecycleBinDialog dialog(&window, state, lists);
+    dialog.show();
+    dialog.list()->selectRow(1);
+    return save(dialog, folder, "24-recycle-bin") ? 0 : 1;
+}
+
 // The guide's window at the top of its first page.
 bool saveHelpWindow(QWidget& mainWindow, const QString& folder, const QString& name) {
     const std::filesystem::path guide = ui::findUserGuide(executableDirectory());
@@ -649,5 +665,6 @@ int main(int argc, char** argv) {
     failures += save(choice, folder, "19-export-choice") ? 0 : 1;
     failures += saveHelpWindow(window, folder, QStringLiteral("20-help")) ? 0 : 1;
     failures += drawBillImport(window, state, user, folder);
+    failures += drawRecycleBin(window, state, clock, folder);
     return failures == 0 ? 0 : 1;
 }
