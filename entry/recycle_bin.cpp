@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -382,6 +383,15 @@ std::optional<BinContents> readRecycleBin(AppState& state) {
     const BinOpened opened = selectBin(state, *table, false, false);
     if (opened == BinOpened::Missing) return contents;
     if (opened != BinOpened::Open) return std::nullopt;
+    // The entries' room in the table and its companion file, changes not yet
+    // written into them included.
+    if (const store::TableFile* file = state.tables.currentFile()) {
+        contents.bytes =
+            file->recordsOffset() + static_cast<std::uint64_t>(file->recordCount()) *
+                                        static_cast<std::uint64_t>(file->header().recordSize);
+        if (store::CompanionFile* companion = state.tables.currentFile()->companion())
+            contents.bytes += static_cast<std::uint64_t>(companion->header().blockCount) * 512;
+    }
     std::vector<BinRecord> records = readRecords(state);
     // Marks a failed step left are read as they will be settled.
     std::set<std::int32_t> dropped;
@@ -394,15 +404,6 @@ std::optional<BinContents> readRecycleBin(AppState& state) {
     contents.entries.reserve(records.size());
     for (BinRecord& record : records) {
         if (!dropped.count(record.number)) contents.entries.push_back(std::move(record.entry));
-    }
-    // The entries' room: the table and its companion (the change log is
-    // room kept for changes, made at its full size at once).
-    const std::filesystem::path log = store::TableFile::logPath(recycleBinPath(*table));
-    for (const auto& file : recycleBinFiles(state.files, *table)) {
-        if (file == log) continue;
-        if (auto opened = state.files.open(file, store::OpenMode::ReadOnly)) {
-            if (auto size = opened->size()) contents.bytes += *size;
-        }
     }
     static_cast<void>(selectTable(state, *table, false));
     return contents;
@@ -545,38 +546,40 @@ bool restoreFromBin(AppState& state, const std::vector<std::int32_t>& ids, Entry
     return back;
 }
 
-bool purgeFromBin(AppState& state, const std::vector<std::int32_t>& ids) {
+namespace {
+
+// Runs `change` on the open ledger's bin, current and settled; a missing bin
+// has nothing to change. The ledger's table is current again afterwards.
+bool changeBin(AppState& state, const std::function<bool(TableStore&)>& change) {
     const auto table = currentLedgerTable(state);
     if (!table || !state.currentLedger.rows) return false;
     if (!settledForMove(state, *table)) return false;
     const BinOpened opened = selectBin(state, *table, false, true);
     if (opened == BinOpened::Missing) return true;
     if (opened != BinOpened::Open) return false;
-    const std::set<std::int32_t> wanted(ids.begin(), ids.end());
-    std::vector<std::int32_t> numbers;
-    TableStore& tables = state.tables;
-    for (std::int32_t number = 1; number <= tables.recordCount(); ++number) {
-        if (tables.goTo(number) && wanted.count(std::abs(tables.currentSequence())))
-            numbers.push_back(number);
-    }
-    const bool purged = numbers.empty() || (removeRecords(tables, numbers) && tables.commit());
-    if (!purged) tables.discard();
+    const bool changed = change(state.tables);
+    if (!changed) state.tables.discard();
     static_cast<void>(selectTable(state, *table, true));
-    return purged;
+    return changed;
+}
+
+}  // namespace
+
+bool purgeFromBin(AppState& state, const std::vector<std::int32_t>& ids) {
+    const std::set<std::int32_t> wanted(ids.begin(), ids.end());
+    return changeBin(state, [&](TableStore& tables) {
+        std::vector<std::int32_t> numbers;
+        for (std::int32_t number = 1; number <= tables.recordCount(); ++number) {
+            if (tables.goTo(number) && wanted.count(std::abs(tables.currentSequence())))
+                numbers.push_back(number);
+        }
+        return numbers.empty() || (removeRecords(tables, numbers) && tables.commit());
+    });
 }
 
 bool emptyRecycleBin(AppState& state) {
-    const auto table = currentLedgerTable(state);
-    if (!table || !state.currentLedger.rows) return false;
-    if (!settledForMove(state, *table)) return false;
-    const BinOpened opened = selectBin(state, *table, false, true);
-    if (opened == BinOpened::Missing) return true;
-    if (opened != BinOpened::Open) return false;
-    TableStore& tables = state.tables;
-    const bool emptied = tables.recordCount() == 0 || tables.zap();
-    if (!emptied) tables.discard();
-    static_cast<void>(selectTable(state, *table, true));
-    return emptied;
+    return changeBin(state,
+                     [](TableStore& tables) { return tables.recordCount() == 0 || tables.zap(); });
 }
 
 }  // namespace qinghe::entry

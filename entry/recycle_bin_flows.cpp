@@ -8,15 +8,6 @@
 
 namespace qinghe::entry {
 
-namespace {
-
-bool confirm(AppState& state, const std::string& question, const std::string& title) {
-    return state.user.showMessage({question, title, MessageIcon::Warning,
-                                   MessageButtons::OkCancel}) == MessageAnswer::Ok;
-}
-
-}  // namespace
-
 bool restoreChosenEntries(AppState& state, const std::vector<std::int32_t>& ids,
                           EntryListView& lists) {
     if (ids.empty() || !state.currentLedger.isOpen()) return false;
@@ -29,7 +20,7 @@ bool restoreChosenEntries(AppState& state, const std::vector<std::int32_t>& ids,
 
 bool purgeChosenEntries(AppState& state, const std::vector<std::int32_t>& ids) {
     if (ids.empty() || !state.currentLedger.isOpen()) return false;
-    if (!confirm(state, kPurgeQuestion, kPurgeTitle)) return false;
+    if (!confirmDeletion(state, kPurgeQuestion, kPurgeTitle)) return false;
     if (!passImportantOperationGate(state)) return false;
     if (!purgeFromBin(state, ids)) {
         showError(state.user, kPurgeFailed);
@@ -40,7 +31,7 @@ bool purgeChosenEntries(AppState& state, const std::vector<std::int32_t>& ids) {
 
 bool emptyRecycleBinAsked(AppState& state, std::size_t binEntries) {
     if (binEntries == 0 || !state.currentLedger.isOpen()) return false;
-    if (!confirm(state, kEmptyBinQuestion, kEmptyBinTitle)) return false;
+    if (!confirmDeletion(state, kEmptyBinQuestion, kEmptyBinTitle)) return false;
     if (!passImportantOperationGate(state)) return false;
     if (!emptyRecycleBin(state)) {
         showError(state.user, kEmptyBinFailed);
