@@ -155,8 +155,9 @@ bool ledgerHolds(AppState& state, const std::filesystem::path& table, const BinR
     const LedgerRows* rows = state.currentLedger.rows.get();
     if (!row || !rows || *row >= rows->size() || rows->values(*row) != record.entry.values)
         return false;
+    // Pictures that cannot be read moved as none.
     const auto held = readVouchersHere(state, state.tables.fieldNumber(field::kVouchers));
-    return held && *held == vouchers;
+    return held.value_or(std::string()) == vouchers;
 }
 
 struct Settlement {
@@ -434,10 +435,11 @@ std::optional<std::int32_t> moveEntryToBin(AppState& state, std::size_t row, Ent
     if (!selectTable(state, *table, true) || !tables.goTo(static_cast<std::int32_t>(row + 1)))
         return std::nullopt;
     const std::int32_t sequence = std::abs(tables.currentSequence());
-    const auto vouchers = readVouchersHere(state, tables.fieldNumber(field::kVouchers));
-    // Pictures that cannot be read would be lost with the entry: it stays.
-    if (!vouchers) return std::nullopt;
-    const auto numbers = takeIntoBin(state, *table, {{rows->values(row), sequence}}, {*vouchers});
+    // Pictures that cannot be read (a damaged chain) are gone already: the
+    // entry moves without them rather than staying for ever.
+    const std::string vouchers =
+        readVouchersHere(state, tables.fieldNumber(field::kVouchers)).value_or(std::string());
+    const auto numbers = takeIntoBin(state, *table, {{rows->values(row), sequence}}, {vouchers});
     if (!numbers) {
         static_cast<void>(selectTable(state, *table, true));
         return std::nullopt;
@@ -475,10 +477,8 @@ bool moveAllEntriesToBin(AppState& state, EntryListView* view) {
     for (std::size_t row = 0; row < rows->size(); ++row) {
         if (!tables.goTo(static_cast<std::int32_t>(row + 1))) return false;
         const std::int32_t sequence = std::abs(tables.currentSequence());
-        auto held = readVouchersHere(state, voucherField);
-        if (!held) return false;
         entries.emplace_back(rows->values(row), sequence);
-        vouchers.push_back(std::move(*held));
+        vouchers.push_back(readVouchersHere(state, voucherField).value_or(std::string()));
     }
     const auto numbers = takeIntoBin(state, *table, entries, vouchers);
     if (!numbers) {
