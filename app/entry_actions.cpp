@@ -15,10 +15,12 @@
 #include "common/ui/gbk_text.h"
 #include "config/name_lists.h"
 #include "config/ui/settings_page.h"
+#include "entry/change_history.h"
 #include "entry/entry_removal.h"
 #include "entry/ui/add_entry_window.h"
 #include "entry/ui/entry_list_model.h"
 #include "entry/ui/entry_page.h"
+#include "entry/ui/recycle_bin_dialog.h"
 #include "import/bill_import.h"
 #include "report/ui/query_page.h"
 #include "report/ui/query_result_model.h"
@@ -126,6 +128,31 @@ void EntryActions::connectEntryMenu() {
     });
     connect(menu.importBill, &QAction::triggered, this, &EntryActions::importBill);
     // "导出" and "全部导出" belong to the export's own actions.
+    connect(menu.undo, &QAction::triggered, this,
+            [this] { entry::undoChange(state_, &screens_.lists()); });
+    connect(menu.redo, &QAction::triggered, this,
+            [this] { entry::redoChange(state_, &screens_.lists()); });
+    connect(menu.recycleBin, &QAction::triggered, this, [this] {
+        if (!state_.currentLedger.isOpen()) return;
+        RecycleBinDialog dialog(&window_, state_, screens_.lists());
+        dialog.exec();
+    });
+    // The menu names what an undo or a redo would do.
+    connect(menu.menu, &QMenu::aboutToShow, this, [this, menu] {
+        const entry::ChangeHistory* history = entry::currentHistory(state_);
+        const std::string undo = history ? history->undoCaption() : std::string();
+        const std::string redo = history ? history->redoCaption() : std::string();
+        menu.undo->setText(undo.empty() ? QStringLiteral("撤销") : fromGbk(undo));
+        menu.undo->setEnabled(!undo.empty());
+        menu.redo->setText(redo.empty() ? QStringLiteral("重做") : fromGbk(redo));
+        menu.redo->setEnabled(!redo.empty());
+    });
+    // The keys stay on while the menu is closed: they say nothing when there
+    // is nothing to take back.
+    connect(menu.menu, &QMenu::aboutToHide, this, [menu] {
+        menu.undo->setEnabled(true);
+        menu.redo->setEnabled(true);
+    });
 }
 
 void EntryActions::connectSettingsPage() {

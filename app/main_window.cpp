@@ -233,6 +233,17 @@ void MainWindow::buildMenus() {
     entry->addSeparator();
     entryMenu_.budgets = entry->addAction(QStringLiteral("预算..."));
     entryMenu_.recurring = entry->addAction(QStringLiteral("周期记账..."));
+    entry->addSeparator();
+    entryMenu_.undo = entry->addAction(QStringLiteral("撤销"));
+    entryMenu_.undo->setShortcut(ui::kUndoKeys);
+    entryMenu_.redo = entry->addAction(QStringLiteral("重做"));
+    entryMenu_.redo->setShortcut(ui::kRedoKeys);
+    entryMenu_.recycleBin = entry->addAction(QStringLiteral("回收站..."));
+    // The keys work on the 记账 page, where the list is (the menu only shows them).
+    for (QAction* action : {entryMenu_.undo, entryMenu_.redo}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        entryPage_->addAction(action);
+    }
 }
 
 void MainWindow::buildCommands() {

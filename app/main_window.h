@@ -123,6 +123,9 @@ class MainWindow : public QMainWindow {
         QAction* importBill = nullptr;  // "导入账单..."
         QAction* budgets = nullptr;     // "预算..."
         QAction* recurring = nullptr;   // "周期记账..."
+        QAction* undo = nullptr;        // "撤销" and what it takes back (Ctrl+Z)
+        QAction* redo = nullptr;        // "重做" and what it makes again (Ctrl+Y)
+        QAction* recycleBin = nullptr;  // "回收站..."
     };
     // The window's commands, in the tray icon's menu in this order; the
     // features connect to addEntry and lock. Each works by its shortcut too

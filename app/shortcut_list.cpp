@@ -13,6 +13,8 @@ QList<ShortcutLine> shortcutLines() {
         {text(kAddEntryKeys), window, QStringLiteral("添加条目（已打开账簿时）")},
         {text(kLockKeys), window, QStringLiteral("立即锁定软件")},
         {text(kExitKeys), window, QStringLiteral("退出软件")},
+        {text(kUndoKeys), QStringLiteral("记账"), QStringLiteral("撤销上一次添加、修改或删除")},
+        {text(kRedoKeys), QStringLiteral("记账"), QStringLiteral("重做撤销的更改")},
         {QStringLiteral("Enter / 空格"), strip, QStringLiteral("查看凭证大图")},
         {QStringLiteral("← / →"), strip, QStringLiteral("选中前一张、后一张")},
         {QStringLiteral("Delete"), strip, QStringLiteral("删除选中的凭证")},

@@ -18,6 +18,8 @@ inline const QKeySequence kHelpKeys = QKeySequence(Qt::Key_F1);
 inline const QKeySequence kAddEntryKeys = QKeySequence(Qt::CTRL | Qt::Key_N);
 inline const QKeySequence kLockKeys = QKeySequence(Qt::CTRL | Qt::Key_L);
 inline const QKeySequence kExitKeys = QKeySequence(Qt::CTRL | Qt::Key_Q);
+inline const QKeySequence kUndoKeys = QKeySequence(Qt::CTRL | Qt::Key_Z);
+inline const QKeySequence kRedoKeys = QKeySequence(Qt::CTRL | Qt::Key_Y);
 
 // Every shortcut of the program, in the order the list shows them.
 QList<ShortcutLine> shortcutLines();

@@ -33,6 +33,7 @@
 #include "entry/entry_list.h"
 #include "entry/entry_removal.h"
 #include "entry/entry_window.h"
+#include "entry/recycle_bin.h"
 #include "entry/voucher_list.h"
 #include "ledger/ledger_lifecycle.h"
 #include "ledger/ledger_list.h"
@@ -246,6 +247,65 @@ BENCHMARK(BM_DeleteMiddleAfterOpening)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// Deleting the middle entry into the recycle bin (its values and pictures
+// taken into the bin, the record removed and purged, the bin's mark dropped)
+// against deleting it for good as the ledger did before it had a bin (removed
+// and purged), each right after opening the ledger as it was made.
+void BM_DeleteIntoBinAgainstDelete(benchmark::State& state) {
+    Household& home = household(static_cast<int>(state.range(0)));
+    const std::size_t middle = std::size_t(home.count() / 2);
+    auto deletion = [&](bool intoBin) {
+        home.restore();
+        AppState app = home.newState();
+        KeepingView view;
+        if (qinghe::ledger::openLedger(app, 1, view) != qinghe::ledger::OpenLedgerResult::Opened)
+            return -1.0;
+        bool complete = true;
+        const double seconds = timed(
+            [&] {
+                return intoBin ? qinghe::entry::deleteEntry(app, middle, &view)
+                               : qinghe::entry::eraseEntry(app, middle, &view);
+            },
+            &complete);
+        return complete ? seconds : -1.0;
+    };
+    pairedRounds(
+        state, [&] { return deletion(true); }, [&] { return deletion(false); });
+    home.restore();
+}
+BENCHMARK(BM_DeleteIntoBinAgainstDelete)
+    ->Apply(sizes)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// "回收站..." over 10,000 deleted entries: the bin read (every entry's values
+// and time of deletion, its size) and made the rows its list shows, against
+// one frame (16.7 ms).
+void BM_OpenRecycleBin(benchmark::State& state) {
+    static Household home(10000);
+    AppState app = home.newState();
+    KeepingView view;
+    if (qinghe::ledger::openLedger(app, 1, view) != qinghe::ledger::OpenLedgerResult::Opened ||
+        !qinghe::entry::clearEntries(app, &view)) {
+        state.SkipWithError("cannot clear the ledger into its bin");
+        return;
+    }
+    pairedRounds(
+        state,
+        [&] {
+            return timed([&] {
+                const auto bin = qinghe::entry::readRecycleBin(app);
+                if (!bin) return false;
+                const qinghe::LedgerRows rows = qinghe::entry::binEntryRows(*bin);
+                benchmark::DoNotOptimize(rows.size());
+                return bin->entries.size() == 10000;
+            });
+        },
+        [] { return 1.0 / 60; });
+}
+BENCHMARK(BM_OpenRecycleBin)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One 4 KiB write and its flush: the floor of anything that lasts.
 double writeAndFlush(const fs::path& file) {

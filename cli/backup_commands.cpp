@@ -6,6 +6,7 @@
 #include "cli/json_lines.h"
 #include "cli/run_directory_argument.h"
 #include "cli/run_session.h"
+#include "common/ole_date.h"
 #include "common/standard_messages.h"
 #include "maintenance/backup_places.h"
 #include "maintenance/generations.h"
@@ -27,7 +28,7 @@ struct BackupOptions {
 JsonLine generationLine(maintenance::FolderOperations& ops,
                         const maintenance::Generation& generation) {
     const maintenance::GenerationSize size = maintenance::measureGeneration(ops, generation);
-    return {{"id", generation.id},         {"date", maintenance::dateTimeText(generation.created)},
+    return {{"id", generation.id},         {"date", dateTimeText(generation.created)},
             {"latest", generation.latest}, {"files", size.files},
             {"bytes", size.bytes},         {"folder", generation.folder.filename().string()}};
 }

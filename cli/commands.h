@@ -24,5 +24,7 @@ void addReportCommands(CLI::App& app, int& exitCode);
 void addImportCommand(CLI::App& app, int& exitCode);
 // budget and recurring: a ledger's monthly budgets and recurring entries.
 void addPlanCommands(CLI::App& app, int& exitCode);
+// recycle: a ledger's recycle bin.
+void addRecycleCommand(CLI::App& app, int& exitCode);
 
 }  // namespace qinghe::cli

@@ -154,14 +154,7 @@ std::optional<EntryTexts> entryTexts(const EntryOptions& options, int& code) {
 // store keeps it; without a view for adding alone (its entries not read).
 // kDone when it is open.
 int openLedger(AppState& state, const LedgerOptions& options, CapturedLists* view) {
-    // needpass lives in the user store; without one it is off.
-    if (state.files.exists(state.run.below(tables::kUserStorePath)) && !openUserStore(state)) {
-        std::cerr << "the user store cannot be opened (damaged?)\n";
-        return kRefused;
-    }
-    const bool opened = view ? openLedgerOrTell(state, options.ledger, *view)
-                             : openLedgerToAddOrTell(state, options.ledger);
-    return opened ? kDone : kRefused;
+    return openLedgerToChangeOrTell(state, options.ledger, view) ? kDone : kRefused;
 }
 
 // The entry at the end of the open ledger's table (current), as the table
@@ -429,8 +422,8 @@ void addEntryCommands(CLI::App& app, int& exitCode) {
         auto options = std::make_shared<RemoveOptions>();
         CLI::App* command = app.add_subcommand(
             "delete-entry",
-            "Delete an entry as \"删除条目\" does: later entries move up one record. Exit 1 "
-            "when it was not deleted");
+            "Delete an entry as \"删除条目\" does: it moves into the ledger's recycle bin "
+            "(`recycle`) and later entries move up one record. Exit 1 when it was not deleted");
         addLedgerOptions(command, options->ledger);
         command
             ->add_option("entry", options->entry,
@@ -444,8 +437,8 @@ void addEntryCommands(CLI::App& app, int& exitCode) {
         auto options = std::make_shared<LedgerOptions>();
         CLI::App* command = app.add_subcommand(
             "clear-entries",
-            "Delete every entry of a ledger as \"清空账目\" does; the ledger stays. Exit 1 when "
-            "they were not deleted");
+            "Delete every entry of a ledger as \"清空账目\" does: they move into its recycle "
+            "bin; the ledger stays. Exit 1 when they were not deleted");
         addLedgerOptions(command, *options);
         addPasswordOption(command, *options);
         command->callback([options, &exitCode] { exitCode = runClearEntries(*options); });

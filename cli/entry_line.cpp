@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "cli/json_lines.h"
 #include "common/ole_date.h"
@@ -15,85 +16,53 @@ namespace {
 // Lines are handed to the stream in pieces of about this size.
 constexpr std::size_t kPrintBatch = 64 << 10;
 
-}  // namespace
-
-void appendJsonString(std::string_view utf8, std::string& out) {
-    out += '"';
-    std::size_t plain = 0;  // start of the run not yet copied
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(utf8, plain, i - plain);
-        plain = i + 1;
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default: {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            }
-        }
-    }
-    out.append(utf8, plain, utf8.size() - plain);
-    out += '"';
+// A text as a JSON string, quoted and escaped as the tool's other lines are.
+// The line's texts come from a few names, days and notes that repeat: each is
+// written once and kept so.
+std::string jsonString(std::string utf8) {
+    return nlohmann::ordered_json(std::move(utf8)).dump();
 }
+
+}  // namespace
 
 EntryLines::EntryLines(const LedgerRows& rows)
     : rows_(rows),
-      income_(shownText(entry::kIncomeText)),
-      expense_(shownText(entry::kExpenseText)),
-      yes_(shownText(entry::kYesText)),
-      no_(shownText(entry::kNoText)) {}
+      income_(jsonString(shownText(entry::kIncomeText))),
+      expense_(jsonString(shownText(entry::kExpenseText))),
+      yes_(jsonString(shownText(entry::kYesText))),
+      no_(jsonString(shownText(entry::kNoText))) {}
 
 const std::string& EntryLines::name(std::vector<std::optional<std::string>>& names,
                                     std::uint32_t number, bool item) {
     if (names.size() <= number) names.resize(number + 1);
     auto& utf8 = names[number];
-    if (!utf8) utf8 = shownText(item ? rows_.itemName(number) : rows_.memberName(number));
+    if (!utf8)
+        utf8 = jsonString(shownText(item ? rows_.itemName(number) : rows_.memberName(number)));
     return *utf8;
 }
 
 // Households write the same notes again and again: the last few thousand
 // distinct ones keep their UTF-8.
 const std::string& EntryLines::noteText(std::string_view note) {
-    static const std::string none;
+    static const std::string none = jsonString({});
     if (note.empty()) return none;
     if (auto it = notes_.find(note); it != notes_.end()) return it->second;
     if (notes_.size() >= 4096) notes_.clear();
-    return notes_.emplace(std::string(note), shownText(note)).first->second;
+    return notes_.emplace(std::string(note), jsonString(shownText(note))).first->second;
 }
 
 // Dates of one day share their text: entries come in days.
 const std::string& EntryLines::dateText(double date) {
     if (date != lastDate_ || lastDateText_.empty()) {
         lastDate_ = date;
-        lastDateText_ = dateToText(date);
+        lastDateText_ = jsonString(dateToText(date));
     }
     return lastDateText_;
 }
 
 const std::string& EntryLines::amountText(std::size_t row) {
-    amount_ = shownText(entry::entryCellText(rows_, row, entry::kAmountColumn));
+    // Digits, a sign and a point: nothing to escape.
+    amount_ = '"' + shownText(entry::entryCellText(rows_, row, entry::kAmountColumn)) + '"';
     return amount_;
 }
 
@@ -111,7 +80,7 @@ void EntryLines::append(std::size_t row, std::string& out, std::size_t recordNum
     };
     for (const auto& [key, text] : cells) {
         out += key;
-        appendJsonString(*text, out);
+        out += *text;
     }
     out += "}\n";
 }

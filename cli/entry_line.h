@@ -15,9 +15,10 @@ namespace qinghe::cli {
 
 // Entries as JSON lines, the cells of 记账 and 查账 as the lists show them:
 // {"recno":N,"date":..,"direction":..,"item":..,"amount":..,"member":..,
-// "note":..,"voucher":..}. Written straight into text, each item and member
-// name converted to UTF-8 once and the notes households write again and
-// again kept converted: a list can hold a million entries.
+// "note":..,"voucher":..}. A list can hold a million entries: the lines are
+// put together from pieces kept ready, each item and member name, day and
+// note households write again and again converted to UTF-8 and made a JSON
+// string (by nlohmann, as every line of the tool) once.
 class EntryLines {
   public:
     explicit EntryLines(const LedgerRows& rows);
@@ -49,9 +50,5 @@ class EntryLines {
 
 // One entry's line, printed (its record number the row's unless given).
 void printEntryLine(const LedgerRows& rows, std::size_t row, std::size_t recordNumber = 0);
-
-// Appends a JSON string (quoted and escaped as the tool's other lines are) of
-// UTF-8 text.
-void appendJsonString(std::string_view utf8, std::string& out);
 
 }  // namespace qinghe::cli

@@ -6,6 +6,8 @@
 #include "ledger/ledger_opening.h"
 #include "ledger/registry.h"
 #include "session/app_state.h"
+#include "session/user_store.h"
+#include "tables/schemas.h"
 
 namespace qinghe::cli {
 
@@ -57,8 +59,13 @@ bool openLedgerOrTell(AppState& state, std::int32_t recordNumber, CapturedLists&
     return openOrTell(state, recordNumber, &view);
 }
 
-bool openLedgerToAddOrTell(AppState& state, std::int32_t recordNumber) {
-    return openOrTell(state, recordNumber, nullptr);
+bool openLedgerToChangeOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view) {
+    // needpass lives in the user store; without one it is off.
+    if (state.files.exists(state.run.below(tables::kUserStorePath)) && !openUserStore(state)) {
+        std::cerr << "the user store cannot be opened (damaged?)\n";
+        return false;
+    }
+    return openOrTell(state, recordNumber, view);
 }
 
 }  // namespace qinghe::cli

@@ -21,8 +21,10 @@ std::optional<std::string> ledgerPasswordInGbk(const std::optional<std::string>&
 // opened, having said why on stderr (the registry unreadable, no such record,
 // a wrong or missing password, or the core's message about a missing file).
 bool openLedgerOrTell(AppState& state, std::int32_t recordNumber, CapturedLists& view);
-// The same for adding entries alone: the ledger's entries are not read
-// (ledger::openLedgerToAdd); `view` is left empty.
-bool openLedgerToAddOrTell(AppState& state, std::int32_t recordNumber);
+// The same for a command that changes the ledger: the user store is read
+// first, since its setting "重要操作需要校验密码" decides whether deleting asks
+// for the ledger's password. Without a view the ledger is opened for adding
+// entries alone: its entries are not read (ledger::openLedgerToAdd).
+bool openLedgerToChangeOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view);
 
 }  // namespace qinghe::cli

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     qinghe::cli::addReportCommands(app, exitCode);
     qinghe::cli::addImportCommand(app, exitCode);
     qinghe::cli::addPlanCommands(app, exitCode);
+    qinghe::cli::addRecycleCommand(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 namespace qinghe {
 
@@ -170,6 +171,34 @@ std::string dateToText(double date, std::string_view separator) {
 
 double textToDate(std::string_view text) {
     return parseDate(text).value_or(kEarliestDate);
+}
+
+CivilTime civilTimeOf(double dateTime) {
+    const double clamped = clampDate(dateTime);
+    const auto seconds = static_cast<std::int64_t>(std::llround(clamped * 86400.0));
+    std::int64_t day = seconds / 86400;
+    std::int64_t inDay = seconds % 86400;
+    if (inDay < 0) {
+        inDay += 86400;
+        --day;
+    }
+    CivilTime time;
+    time.date = civilFromDate(static_cast<double>(day));
+    time.hour = static_cast<int>(inDay / 3600);
+    time.minute = static_cast<int>(inDay / 60 % 60);
+    time.second = static_cast<int>(inDay % 60);
+    return time;
+}
+
+std::string dateTimeText(double dateTime) {
+    const CivilTime t = civilTimeOf(dateTime);
+    char text[40];
+    std::snprintf(text, sizeof text, "%s %02d:%02d:%02d",
+                  dateToText(static_cast<double>(
+                                 dateFromCivil(t.date.year, t.date.month, t.date.day).value_or(0)))
+                      .c_str(),
+                  t.hour, t.minute, t.second);
+    return text;
 }
 
 }  // namespace qinghe

@@ -18,6 +18,13 @@ struct CivilDate {
     friend bool operator==(const CivilDate&, const CivilDate&) = default;
 };
 
+struct CivilTime {
+    CivilDate date;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
 // Day count of a calendar date, or nothing when the date does not exist or lies
 // outside 0100-01-01 .. 9999-12-31.
 std::optional<double> dateFromCivil(int year, int month, int day);
@@ -29,6 +36,9 @@ std::optional<double> dateTimeFromCivil(int year, int month, int day, int hour, 
 double clampDate(double date);
 // Calendar date of the day a day count falls on (clamped to the range first).
 CivilDate civilFromDate(double date);
+// Date and time of a date-time, in whole seconds (so that 23:59:59.7 does not
+// show as second 60).
+CivilTime civilTimeOf(double dateTime);
 
 // "2015-05-12": year without added zeros, two-digit month and day; the time of
 // day is never shown.
@@ -36,5 +46,7 @@ std::string dateToText(double date, std::string_view separator = "-");
 // Accepts what dateToText writes (with "-", "/" or "."), optionally followed by a
 // time "hh:mm" or "hh:mm:ss". Anything else gives 0100-01-01.
 double textToDate(std::string_view text);
+// "2015-05-12 18:00:00".
+std::string dateTimeText(double dateTime);
 
 }  // namespace qinghe

@@ -22,9 +22,11 @@ inline const std::string kDeleteFailed = gbkText("删除条目失败！请确认
 inline const std::string kClearFailed = gbkText("清空账目失败！请确认存储空间足够并且未写保护！");
 // The add window, after its ledger was deleted.
 inline const std::string kNoLedgerOpen = gbkText("请先选择一个账簿！");
-inline const std::string kDeleteQuestion = gbkText("确实要删除选定的条目？\r\n条目删除无法恢复！");
+inline const std::string kDeleteQuestion =
+    gbkText("确实要删除选定的条目？\r\n删除的条目放入回收站，可以还原。");
 inline const std::string kDeleteEntryTitle = gbkText("删除");
-inline const std::string kClearQuestion = gbkText("确实要清空所有账目？\r\n账目清空无法恢复！");
+inline const std::string kClearQuestion =
+    gbkText("确实要清空所有账目？\r\n清空的账目放入回收站，可以还原。");
 inline const std::string kClearEntriesTitle = gbkText("清空");
 
 // The labels of the "查看" page, each followed by its value.

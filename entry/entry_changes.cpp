@@ -1,11 +1,15 @@
 #include "entry/entry_changes.h"
 
+#include <cstdlib>
 #include <utility>
 #include <variant>
 
 #include "common/gbk.h"
 #include "common/ole_date.h"
+#include "entry/change_history.h"
 #include "entry/entry_list.h"
+#include "entry/ledger_change.h"
+#include "entry/recycle_bin.h"
 #include "session/app_state.h"
 #include "tables/schemas.h"
 #include "tables/store_failures.h"
@@ -13,21 +17,6 @@
 namespace qinghe::entry {
 
 namespace {
-
-// The open ledger's table, current and open to be written, with its rows.
-// Lists left showing rows that a failed change could not read again are made
-// again from the rows read now, so that no list counts rows of another copy.
-LedgerRows* openTable(AppState& state, EntryListView* view) {
-    auto rows = currentLedgerRows(state);
-    auto table = currentLedgerTable(state);
-    if (!rows || !table) return nullptr;
-    if (state.currentLedger.listsBehind && view) {
-        fillEntryAndQueryLists(state, *view);
-        state.currentLedger.listsBehind = false;
-    }
-    if (!state.tables.openForWriting(*table, "", tables::kStorePassword)) return nullptr;
-    return rows.get();
-}
 
 bool writeValues(store::TableStore& tables, const EntryValues& values) {
     return tables.write(tables::field::kDate, store::DateTime{values.date}) &&
@@ -37,31 +26,6 @@ bool writeValues(store::TableStore& tables, const EntryValues& values) {
            tables.write(tables::field::kMember, values.member) &&
            tables.write(tables::field::kNote, values.note) &&
            tables.write(tables::field::kHasVoucher, values.hasVoucher);
-}
-
-// After a failed change. When the disk holds none of it, the held changes are
-// given up and the table reads as before. When it may hold part of it (its
-// change-log record may be whole), the table is opened again at once, which
-// finishes or drops the change as the next start would, and the rows are read
-// again, so that neither the lists nor the answer to the user disagree with the
-// disk.
-// The rows read again; null when they were not (nothing else changed).
-std::shared_ptr<LedgerRows> settleFailedChange(AppState& state, EntryListView* view) {
-    if (!state.tables.currentUncertain()) {
-        state.tables.discard();
-        return nullptr;
-    }
-    // A failed table keeps its change log: the open below finishes or drops
-    // the change.
-    static_cast<void>(state.tables.close());
-    state.currentLedger.rows.reset();
-    auto rows = currentLedgerRows(state);
-    if (rows && view) {
-        fillEntryAndQueryLists(state, *view);
-    } else {
-        state.currentLedger.listsBehind = true;
-    }
-    return rows;
 }
 
 // The values as the table keeps them: texts cut to their fields' widths.
@@ -101,12 +65,13 @@ bool addEntry(AppState& state, const EntryValues& values, const std::string& vou
               EntryListView* view) {
     if (state.currentLedger.tableOnly && !state.currentLedger.rows)
         return appendToTable(state, values, vouchers);
-    LedgerRows* rows = openTable(state, view);
+    LedgerRows* rows = openLedgerForChange(state, view);
     if (!rows) return false;
     auto& tables = state.tables;
     const bool written = tables.append() && writeValues(tables, values) &&
                          tables.write(tables::field::kVouchers, store::Bytes{vouchers});
     const EntryValues stored = written ? asStored(values, tables, state.user) : values;
+    const std::int32_t sequence = written ? std::abs(tables.currentSequence()) : 0;
     if (!written || !tables.commit()) {
         const std::size_t before = rows->size();
         const auto settled = settleFailedChange(state, view);
@@ -114,12 +79,14 @@ bool addEntry(AppState& state, const EntryValues& values, const std::string& vou
     }
     rows->append(stored);
     if (view) view->entryAdded(rows->size() - 1, entryLabels(state));
+    if (ChangeHistory* history = currentHistory(state))
+        history->recordAdd(sequence, stored, vouchers);
     return true;
 }
 
 bool addEntries(AppState& state, const std::vector<EntryValues>& entries, EntryListView* view,
                 std::vector<EntryValues>* stored) {
-    LedgerRows* rows = openTable(state, view);
+    LedgerRows* rows = openLedgerForChange(state, view);
     if (!rows) return false;
     auto& tables = state.tables;
     const int fields[] = {tables.fieldNumber(tables::field::kDate),
@@ -173,8 +140,18 @@ EntryValues storedForm(const EntryValues& values) {
 
 bool changeEntry(AppState& state, std::size_t row, const EntryValues& values,
                  const std::optional<std::string>& vouchers, EntryListView* view) {
-    LedgerRows* rows = openTable(state, view);
+    LedgerRows* rows = openLedgerForChange(state, view);
     if (!rows || row >= rows->size()) return false;
+    ChangeHistory* history = currentHistory(state);
+    const bool recording = history && !history->replaying();
+    const EntryValues before = rows->values(row);
+    std::optional<std::string> beforeVouchers;
+    if (recording && vouchers) {
+        beforeVouchers = readStoredVouchers(state, row);
+        // Pictures that cannot be read could not be put back.
+        if (!beforeVouchers) return false;
+    }
+    const std::int32_t sequence = recording ? sequenceOfRow(state, row) : 0;
     auto& tables = state.tables;
     const bool written =
         tables.goTo(static_cast<std::int32_t>(row + 1)) && writeValues(tables, values) &&
@@ -186,11 +163,57 @@ bool changeEntry(AppState& state, std::size_t row, const EntryValues& values,
     }
     rows->replace(row, stored);
     if (view) view->entryChanged(row, entryLabels(state));
+    if (recording) history->recordChange(sequence, before, beforeVouchers, stored, vouchers);
+    return true;
+}
+
+bool appendEntries(AppState& state, const std::vector<EntryValues>& entries,
+                   const std::vector<std::string>& vouchers, EntryListView* view) {
+    LedgerRows* rows = openLedgerForChange(state, view);
+    if (!rows || vouchers.size() != entries.size()) return false;
+    auto& tables = state.tables;
+    const int voucherField = tables.fieldNumber(tables::field::kVouchers);
+    bool written = true;
+    for (std::size_t i = 0; written && i < entries.size(); ++i) {
+        written = tables.append() && writeValues(tables, entries[i]) &&
+                  tables.write(voucherField, store::Bytes{vouchers[i]});
+    }
+    const std::size_t before = rows->size();
+    if (!written || !tables.commit()) {
+        const auto settled = settleFailedChange(state, view);
+        return settled && settled->size() == before + entries.size();
+    }
+    rows->reserve(before + entries.size());
+    for (const EntryValues& values : entries) rows->append(storedForm(values));
+    if (view) {
+        if (entries.size() == 1) {
+            view->entryAdded(before, entryLabels(state));
+        } else {
+            fillEntryAndQueryLists(state, *view);
+        }
+    }
     return true;
 }
 
 bool deleteEntry(AppState& state, std::size_t row, EntryListView* view) {
-    LedgerRows* rows = openTable(state, view);
+    const LedgerRows* rows = openLedgerForChange(state, view);
+    if (!rows || row >= rows->size()) return false;
+    const EntryValues values = rows->values(row);
+    const auto binId = moveEntryToBin(state, row, view);
+    if (!binId) return false;
+    if (ChangeHistory* history = currentHistory(state)) history->recordDelete(*binId, values);
+    return true;
+}
+
+bool clearEntries(AppState& state, EntryListView* view) {
+    if (!moveAllEntriesToBin(state, view)) return false;
+    // The steps name entries that are in the bin now.
+    if (ChangeHistory* history = currentHistory(state)) history->forget();
+    return true;
+}
+
+bool eraseEntry(AppState& state, std::size_t row, EntryListView* view) {
+    LedgerRows* rows = openLedgerForChange(state, view);
     if (!rows || row >= rows->size()) return false;
     auto& tables = state.tables;
     // The purge makes the mark and the move one change.
@@ -206,8 +229,8 @@ bool deleteEntry(AppState& state, std::size_t row, EntryListView* view) {
     return true;
 }
 
-bool clearEntries(AppState& state, EntryListView* view) {
-    LedgerRows* rows = openTable(state, view);
+bool eraseAllEntries(AppState& state, EntryListView* view) {
+    LedgerRows* rows = openLedgerForChange(state, view);
     if (!rows) return false;
     if (!state.tables.zap()) {
         const auto settled = settleFailedChange(state, view);
@@ -223,7 +246,7 @@ std::string readVouchers(AppState& state, std::size_t row) {
 }
 
 std::optional<std::string> readStoredVouchers(AppState& state, std::size_t row) {
-    LedgerRows* rows = openTable(state, nullptr);
+    LedgerRows* rows = openLedgerForChange(state, nullptr);
     if (!rows || row >= rows->size() || !state.tables.goTo(static_cast<std::int32_t>(row + 1)))
         return std::nullopt;
     store::Value value = tables::readField(state.tables, state.user, tables::field::kVouchers);

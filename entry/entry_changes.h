@@ -44,10 +44,20 @@ EntryValues storedForm(const EntryValues& values);
 // Vouchers: nothing keeps the stored ones.
 [[nodiscard]] bool changeEntry(AppState& state, std::size_t row, const EntryValues& values,
                                const std::optional<std::string>& vouchers, EntryListView* view);
-// Removes the record and purges the table: later records move up one.
+// Appends the entries with their stored pictures (`vouchers[i]` for
+// `entries[i]`) as one change, their values as given: all are there afterwards
+// or none.
+[[nodiscard]] bool appendEntries(AppState& state, const std::vector<EntryValues>& entries,
+                                 const std::vector<std::string>& vouchers, EntryListView* view);
+// The entry moves into the ledger's recycle bin (entry/recycle_bin.h): later
+// records move up one.
 [[nodiscard]] bool deleteEntry(AppState& state, std::size_t row, EntryListView* view);
-// Every entry goes.
+// Every entry moves into the recycle bin.
 [[nodiscard]] bool clearEntries(AppState& state, EntryListView* view);
+// Removes the record for good and purges the table: later records move up one.
+[[nodiscard]] bool eraseEntry(AppState& state, std::size_t row, EntryListView* view);
+// Every entry goes for good.
+[[nodiscard]] bool eraseAllEntries(AppState& state, EntryListView* view);
 
 // The stored voucher bytes of a row (empty when it has none or they cannot be read).
 std::string readVouchers(AppState& state, std::size_t row);

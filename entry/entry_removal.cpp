@@ -8,14 +8,10 @@
 
 namespace qinghe::entry {
 
-namespace {
-
-bool confirm(AppState& state, const std::string& question, const std::string& title) {
+bool confirmDeletion(AppState& state, const std::string& question, const std::string& title) {
     return state.user.showMessage({question, title, MessageIcon::Warning,
                                    MessageButtons::OkCancel}) == MessageAnswer::Ok;
 }
-
-}  // namespace
 
 bool passImportantOperationGate(AppState& state) {
     const std::string& password = state.currentLedger.password;
@@ -26,7 +22,7 @@ bool passImportantOperationGate(AppState& state) {
 bool deleteSelectedEntry(AppState& state, std::optional<std::size_t> row, EntryListView& lists) {
     if (!row || !state.currentLedger.isOpen()) return false;
     // The list shows the rows in memory, so its row is the entry's row.
-    if (!confirm(state, kDeleteQuestion, kDeleteEntryTitle)) return false;
+    if (!confirmDeletion(state, kDeleteQuestion, kDeleteEntryTitle)) return false;
     if (!passImportantOperationGate(state)) return false;
     if (!deleteEntry(state, *row, &lists)) {
         showError(state.user, kDeleteFailed);
@@ -37,7 +33,7 @@ bool deleteSelectedEntry(AppState& state, std::optional<std::size_t> row, EntryL
 
 bool clearAllEntries(AppState& state, std::size_t shownRows, EntryListView& lists) {
     if (shownRows == 0 || !state.currentLedger.isOpen()) return false;
-    if (!confirm(state, kClearQuestion, kClearEntriesTitle)) return false;
+    if (!confirmDeletion(state, kClearQuestion, kClearEntriesTitle)) return false;
     if (!passImportantOperationGate(state)) return false;
     if (!clearEntries(state, &lists)) {
         showError(state.user, kClearFailed);

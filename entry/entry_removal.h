@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "entry/entry_list.h"
 
@@ -10,6 +11,9 @@ struct AppState;
 }
 
 namespace qinghe::entry {
+
+// A warning with OK and Cancel before something is deleted: true on OK.
+bool confirmDeletion(AppState& state, const std::string& question, const std::string& title);
 
 // Whether an important operation on the open ledger may go on: when the
 // ledger has an access password and "重要操作需要校验密码" is on, only once

@@ -1,5 +1,6 @@
 #include "ledger/ledger_files.h"
 
+#include "entry/recycle_bin.h"
 #include "import/imported_numbers.h"
 #include "plan/budgets.h"
 #include "plan/recurring.h"
@@ -20,8 +21,13 @@ bool deleteLedgerFiles(AppState& state, std::string_view saveTo) {
         gone = state.files.remove(*companion) && gone;
     gone = state.files.remove(store::TableFile::logPath(*table)) && gone;
     gone = state.files.remove(store::sumsPath(*table)) && gone;
-    // The numbers of the bills imported into it, its budgets and recurring
-    // entries: a later ledger of the same name must not take them for its own.
+    // Its recycle bin, the numbers of the bills imported into it, its budgets
+    // and recurring entries: a later ledger of the same name must not take
+    // them for its own.
+    const auto bin = entry::recycleBinPath(*table);
+    if (state.tables.isOpen(bin)) static_cast<void>(state.tables.close(bin.string()));
+    for (const auto& file : entry::recycleBinFiles(state.files, *table))
+        gone = state.files.remove(file) && gone;
     gone = state.files.remove(plan::budgetsPath(*table)) && gone;
     gone = state.files.remove(plan::recurringPath(*table)) && gone;
     return state.files.remove(import::importedNumbersPath(*table)) && gone;

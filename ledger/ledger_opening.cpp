@@ -1,6 +1,7 @@
 #include "ledger/ledger_opening.h"
 
 #include "common/standard_messages.h"
+#include "entry/recycle_bin.h"
 #include "import/imported_numbers.h"
 #include "ledger/access_password.h"
 #include "ledger/ledger_texts.h"
@@ -85,6 +86,8 @@ OpenLedgerResult openLedger(AppState& state, std::int32_t recordNumber, LedgerVi
     static_cast<void>(import::settleImportedNumbers(state, *table));
     // So is a posting of recurring entries.
     static_cast<void>(plan::settleRecurring(state));
+    // So is a move between the ledger and its recycle bin.
+    entry::settleRecycleBin(state, *table);
     entry::fillEntryAndQueryLists(state, view);
     view.showEntryPage();
     return OpenLedgerResult::Opened;

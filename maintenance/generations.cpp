@@ -17,31 +17,6 @@ namespace {
 constexpr char kManifestHeader[] = "qinghe-backup-manifest 1";
 constexpr std::size_t kStampLength = 15;  // yyyymmdd-hhmmss
 
-struct CivilTime {
-    CivilDate date;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-};
-
-// Whole seconds, so that 23:59:59.7 does not show as second 60.
-CivilTime civilTimeOf(double dateTime) {
-    const double clamped = clampDate(dateTime);
-    const auto seconds = static_cast<std::int64_t>(std::llround(clamped * 86400.0));
-    std::int64_t day = seconds / 86400;
-    std::int64_t inDay = seconds % 86400;
-    if (inDay < 0) {
-        inDay += 86400;
-        --day;
-    }
-    CivilTime time;
-    time.date = civilFromDate(static_cast<double>(day));
-    time.hour = static_cast<int>(inDay / 3600);
-    time.minute = static_cast<int>(inDay / 60 % 60);
-    time.second = static_cast<int>(inDay % 60);
-    return time;
-}
-
 bool allDigits(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -196,17 +171,6 @@ std::string nextGenerationId(double now, const std::vector<std::string>& existin
         ++next.sequence;
     }
     return next.text();
-}
-
-std::string dateTimeText(double dateTime) {
-    const CivilTime t = civilTimeOf(dateTime);
-    char text[40];
-    std::snprintf(text, sizeof text, "%s %02d:%02d:%02d",
-                  dateToText(static_cast<double>(
-                                 dateFromCivil(t.date.year, t.date.month, t.date.day).value_or(0)))
-                      .c_str(),
-                  t.hour, t.minute, t.second);
-    return text;
 }
 
 double localDateTimeOf(std::int64_t unixSeconds) {

@@ -32,8 +32,6 @@ struct GenerationId {
 std::string idStampOf(double dateTime);
 // The id for a generation made at `now`, greater than all of `existing`.
 std::string nextGenerationId(double now, const std::vector<std::string>& existing);
-// "2015-05-12 18:00:00".
-std::string dateTimeText(double dateTime);
 // A file time (seconds since 1970) as a local OLE date-time.
 double localDateTimeOf(std::int64_t unixSeconds);
 

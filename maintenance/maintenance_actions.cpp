@@ -7,6 +7,7 @@
 
 #include "common/gbk.h"
 #include "common/number_text.h"
+#include "common/ole_date.h"
 #include "common/standard_messages.h"
 #include "config/settings_actions.h"
 #include "config/settings_texts.h"

@@ -18,6 +18,10 @@ namespace qinghe {
 
 // The open ledger's entries in memory (entry/ledger_rows.h).
 class LedgerRows;
+namespace entry {
+// The changes made to the open ledger, to undo (entry/change_history.h).
+class ChangeHistory;
+}  // namespace entry
 
 // The in-memory copy of the registry record of the open ledger; an empty
 // `saveTo` means that no ledger is open.
@@ -29,18 +33,25 @@ struct CurrentLedger {
     double created = 0;
     // Its entries, read when it was opened; null while none is open.
     std::shared_ptr<LedgerRows> rows;
+    // What was changed since it was opened; null until the first change.
+    std::shared_ptr<entry::ChangeHistory> history;
     // The lists still show rows that were dropped after a failed change.
     bool listsBehind = false;
     // Opened for one addition (the tool): its entries are not read for it,
     // an entry is appended to its table alone.
     bool tableOnly = false;
+    // A move between the ledger and its recycle bin failed at its last step:
+    // the bin is settled against the ledger before it changes again.
+    bool binUnsettled = false;
     bool isOpen() const { return !saveTo.empty(); }
     // No ledger open any more: its rows go with it.
     void close() {
         saveTo.clear();
         rows.reset();
+        history.reset();
         listsBehind = false;
         tableOnly = false;
+        binUnsettled = false;
     }
 };
 

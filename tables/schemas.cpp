@@ -40,6 +40,17 @@ const std::vector<FieldDescription>& entryFields() {
     return fields;
 }
 
+const std::vector<FieldDescription>& recycleBinFields() {
+    static const std::vector<FieldDescription> fields = [] {
+        std::vector<FieldDescription> all = entryFields();
+        all.push_back({field::kDeletedAt, FieldType::DateTime, 0});
+        all.push_back({field::kBinState, FieldType::Integer, 0});
+        all.push_back({field::kOrigin, FieldType::Integer, 0});
+        return all;
+    }();
+    return fields;
+}
+
 namespace {
 
 std::vector<std::string> splitStored(std::string_view text) {

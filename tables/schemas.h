@@ -44,6 +44,10 @@ inline const std::string kMember = gbkText("成员");
 inline const std::string kNote = gbkText("备注");
 inline const std::string kHasVoucher = gbkText("票据附录");
 inline const std::string kVouchers = gbkText("票据");
+// A ledger's recycle bin keeps the entry fields and these.
+inline constexpr char kDeletedAt[] = "deleted";
+inline constexpr char kBinState[] = "state";
+inline constexpr char kOrigin[] = "origin";
 }  // namespace field
 
 // Bytes a text field keeps; longer texts are cut to them (on a character
@@ -63,6 +67,10 @@ const std::vector<store::FieldDescription>& userStoreFields();
 const std::vector<store::FieldDescription>& registryFields();
 // A ledger's entry table: one record per entry (611 bytes).
 const std::vector<store::FieldDescription>& entryFields();
+// A ledger's recycle bin: the entry fields, when the entry was deleted, and
+// the state of its move between ledger and bin with the ledger record it
+// names (entry/recycle_bin.h).
+const std::vector<store::FieldDescription>& recycleBinFields();
 
 // A stored path (GBK, "\" or "/" separators, relative to the run directory) as
 // a file below the run directory. Nothing when it does not convert, or when

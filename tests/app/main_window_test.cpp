@@ -53,7 +53,8 @@ TEST_F(MainWindowTest, HasTheToolbarPagesMenusAndIconsOfTheProgram) {
               QStringLiteral("打开 | 修改... | 删除！"));
     EXPECT_EQ(captions(window.entryMenu().menu->actions()),
               QStringLiteral(
-                  "查看... 导出 全部导出 | 修改... | 删除！ | 导入账单... | 预算... 周期记账..."));
+                  "查看... 导出 全部导出 | 修改... | 删除！ | 导入账单... | 预算... 周期记账... | "
+                  "撤销 重做 回收站..."));
     EXPECT_EQ(window.currentPage(), MainWindow::kWelcomePage);
 
     // Every picture comes from the compiled-in icons: a missing one would

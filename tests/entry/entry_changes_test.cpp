@@ -338,6 +338,9 @@ TEST(EntryChangesFailures, AfterADiskThatKeptFailingTheListsShowTheTableAgain) {
         EXPECT_EQ(all(*view.entries), all(*state.currentLedger.rows));
         testing::ScriptedUser freshUser;
         AppState fresh(RunDirectory(folder.path()), disk, clock, freshUser);
+        // Read-only, as the table is still open here: a reader that wrote
+        // would finish the log under the open table and take it away.
+        fresh.tables.setReadOnly(true);
         auto reread = entry::loadLedgerRows(fresh, folder / "data/家庭.edb");
         ASSERT_TRUE(reread);
         EXPECT_EQ(all(*reread), expected);

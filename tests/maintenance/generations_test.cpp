@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ole_date.h"
 #include "maintenance/backup.h"
 #include "maintenance/generations.h"
 #include "maintenance/restore.h"
@@ -63,7 +64,7 @@ TEST(GenerationIds, NewIdsFollowEveryExistingOneWhateverTheClockSays) {
     for (const char* bad : {"", "2015051-183005", "20150512_183005", "20150512-183005-1",
                             "20150512-183005-02", "20150512-183005-", "20150512-183005x"})
         EXPECT_FALSE(GenerationId::parse(bad)) << bad;
-    EXPECT_EQ(maintenance::dateTimeText(dateTimeFromCivil(2015, 5, 12, 23, 59, 59.7).value()),
+    EXPECT_EQ(dateTimeText(dateTimeFromCivil(2015, 5, 12, 23, 59, 59.7).value()),
               "2015-05-13 00:00:00");
 }
 
