@@ -313,9 +313,12 @@ int postRecurring(const RecurringOptions& options) {
     const std::size_t before = state.currentLedger.rows ? state.currentLedger.rows->size() : 0;
     CapturedLists view;
     if (!plan::postDue(state, due, std::vector<bool>(due.size(), true), &view)) return 1;
-    const auto& rows = state.currentLedger.rows;
-    for (std::size_t row = before; rows && row < rows->size(); ++row)
-        printLine(entryLine(*rows, row));
+    if (const auto& rows = state.currentLedger.rows) {
+        EntryLines lines(*rows);
+        std::string text;
+        for (std::size_t row = before; row < rows->size(); ++row) lines.append(row, text);
+        std::cout << text;
+    }
     return 0;
 }
 

@@ -53,14 +53,19 @@ bool allInBin(const entry::BinContents& bin, const std::vector<std::int32_t>& id
 
 void printBin(const entry::BinContents& bin) {
     const LedgerRows rows = entry::binEntryRows(bin);
+    EntryLines lines(rows);
+    std::string cells;
     for (std::size_t i = 0; i < bin.entries.size(); ++i) {
-        JsonLine line = {{"id", bin.entries[i].id},
-                         {"deleted", dateTimeText(bin.entries[i].deletedAt)}};
-        const JsonLine cells = entryLine(rows, i);
-        for (auto it = cells.begin(); it != cells.end(); ++it) {
-            if (it.key() != "recno") line[it.key()] = it.value();
-        }
-        printLine(line);
+        std::string line =
+            JsonLine{{"id", bin.entries[i].id}, {"deleted", dateTimeText(bin.entries[i].deletedAt)}}
+                .dump();
+        // Then the entry's cells as every entry line gives them, but for its
+        // record number: the id names it in the bin.
+        cells.clear();
+        lines.append(i, cells);
+        line.back() = ',';
+        line.append(cells, cells.find(',') + 1);
+        std::cout << line;
     }
 }
 

@@ -537,219 +537,215 @@ int drawPlan(MainWindow& window, AppState& state, const QString& folder) {
     due.show();
     failures += save(due, folder, "27-recurring-due") ? 0 : 1;
     return failures;
-    // "回收站..." after a few entries of the open ledger were deleted, one chosen.
-    int drawRecycleBin(MainWindow & window, AppState & state, FixedClock & clock,
-                       const QString& folder) {
-        entry::EntryListView& lists = window.entryActions()->screens().lists();
-        const double now = clock.now();
-        for (int i = 0; i < 4; ++i) {
-            clock.set(now - 0.9 + i * 0.21);
-            if (!entry::deleteEntry(state, static_cast<std::size_t>(i * 5), &lists)) return 1;
-        }
-        clock.set(now);
-        ui::RecycleBinDialog dialog(&window, state, lists);
-        dialog.show();
-        dialog.list()->selectRow(1);
-        return save(dialog, folder, "28-recycle-bin") ? 0 : 1;
-    }
+}
 
-    // The guide's window at the top of its first page.
-    bool saveHelpWindow(QWidget & mainWindow, const QString& folder, const QString& name) {
-        const std::filesystem::path guide = ui::findUserGuide(executableDirectory());
-        if (guide.empty()) {
-            std::fprintf(stderr, "the user guide is not found\n");
-            return false;
-        }
-        ui::HelpWindow help(guide, &mainWindow);
-        help.show();
-        QApplication::processEvents();
-        const QString file = folder + QLatin1Char('/') + name + ".png";
-        if (help.grab().save(file)) return true;
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+// "回收站..." after a few entries of the open ledger were deleted, one chosen.
+int drawRecycleBin(MainWindow& window, AppState& state, FixedClock& clock, const QString& folder) {
+    entry::EntryListView& lists = window.entryActions()->screens().lists();
+    const double now = clock.now();
+    for (int i = 0; i < 4; ++i) {
+        clock.set(now - 0.9 + i * 0.21);
+        if (!entry::deleteEntry(state, static_cast<std::size_t>(i * 5), &lists)) return 1;
+    }
+    clock.set(now);
+    ui::RecycleBinDialog dialog(&window, state, lists);
+    dialog.show();
+    dialog.list()->selectRow(1);
+    return save(dialog, folder, "28-recycle-bin") ? 0 : 1;
+}
+
+// The guide's window at the top of its first page.
+bool saveHelpWindow(QWidget& mainWindow, const QString& folder, const QString& name) {
+    const std::filesystem::path guide = ui::findUserGuide(executableDirectory());
+    if (guide.empty()) {
+        std::fprintf(stderr, "the user guide is not found\n");
         return false;
     }
+    ui::HelpWindow help(guide, &mainWindow);
+    help.show();
+    QApplication::processEvents();
+    const QString file = folder + QLatin1Char('/') + name + ".png";
+    if (help.grab().save(file)) return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    return false;
+}
 
-    // Runs an event loop for a moment, as the program would between a click and
-    // the next paint: layouts settle and what was deleted later is gone.
-    void settle() {
-        QEventLoop loop;
-        QTimer::singleShot(100, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+// Runs an event loop for a moment, as the program would between a click and
+// the next paint: layouts settle and what was deleted later is gone.
+void settle() {
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
-    // Every page of the main window at its size as it is, through the toolbar
-    // where there is a button, so the pages look as they do after a click; the
-    // lock page last, and the lock lifted after it for the next pictures.
-    int drawPages(MainWindow & window, AppState & state, const QString& folder) {
-        QDir().mkpath(folder);
-        const struct {
-            int page;
-            const char* name;
-        } shots[] = {
-            {MainWindow::kWelcomePage, "0-welcome"},
-            {MainWindow::kLedgerPage, "1-ledgers"},
-            {MainWindow::kEntryPage, "2-entries"},
-            {MainWindow::kQueryPage, "3-query"},
-            {MainWindow::kStatisticsPage, "4-statistics"},
-            {MainWindow::kSettingsPage, "5-settings"},
-            {MainWindow::kAboutPage, "6-about"},
-            {MainWindow::kLockPage, "7-lock"},
-        };
-        int failures = 0;
-        for (const auto& shot : shots) {
-            // Through the toolbar where there is a button, so the pages look as
-            // they do after a click.
-            switch (shot.page) {
-                case MainWindow::kLedgerPage:
-                    window.toolAction(MainWindow::Tool::Ledgers)->trigger();
-                    waitForLedgerFigures(window);
-                    break;
-                case MainWindow::kEntryPage:
-                    window.toolAction(MainWindow::Tool::Entries)->trigger();
-                    break;
-                case MainWindow::kQueryPage:
-                    window.toolAction(MainWindow::Tool::Query)->trigger();
-                    askForTheYearsDining(*window.queryPage());
-                    break;
-                case MainWindow::kStatisticsPage:
-                    window.toolAction(MainWindow::Tool::Statistics)->trigger();
-                    askForMonths(*window.statisticsPage());
-                    break;
-                case MainWindow::kLockPage:
-                    // As the idle lock leaves it: the toolbar disabled.
-                    window.lockActions()->lock();
-                    break;
-                default:
-                    window.selectPage(shot.page);
-            }
-            // No blinking cursor or selected text in the pictures; the chart laid
-            // out anew after a change of size, without the items of the axes it
-            // replaced: those are deleted later, by a running event loop.
-            if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
-            settle();
-            const QString file = folder + QLatin1Char('/') + QLatin1String(shot.name) + ".png";
-            if (!window.grab().save(file)) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-                ++failures;
-            }
+// Every page of the main window at its size as it is, through the toolbar
+// where there is a button, so the pages look as they do after a click; the
+// lock page last, and the lock lifted after it for the next pictures.
+int drawPages(MainWindow& window, AppState& state, const QString& folder) {
+    QDir().mkpath(folder);
+    const struct {
+        int page;
+        const char* name;
+    } shots[] = {
+        {MainWindow::kWelcomePage, "0-welcome"},       {MainWindow::kLedgerPage, "1-ledgers"},
+        {MainWindow::kEntryPage, "2-entries"},         {MainWindow::kQueryPage, "3-query"},
+        {MainWindow::kStatisticsPage, "4-statistics"}, {MainWindow::kSettingsPage, "5-settings"},
+        {MainWindow::kAboutPage, "6-about"},           {MainWindow::kLockPage, "7-lock"},
+    };
+    int failures = 0;
+    for (const auto& shot : shots) {
+        // Through the toolbar where there is a button, so the pages look as
+        // they do after a click.
+        switch (shot.page) {
+            case MainWindow::kLedgerPage:
+                window.toolAction(MainWindow::Tool::Ledgers)->trigger();
+                waitForLedgerFigures(window);
+                break;
+            case MainWindow::kEntryPage:
+                window.toolAction(MainWindow::Tool::Entries)->trigger();
+                break;
+            case MainWindow::kQueryPage:
+                window.toolAction(MainWindow::Tool::Query)->trigger();
+                askForTheYearsDining(*window.queryPage());
+                break;
+            case MainWindow::kStatisticsPage:
+                window.toolAction(MainWindow::Tool::Statistics)->trigger();
+                askForMonths(*window.statisticsPage());
+                break;
+            case MainWindow::kLockPage:
+                // As the idle lock leaves it: the toolbar disabled.
+                window.lockActions()->lock();
+                break;
+            default:
+                window.selectPage(shot.page);
         }
-        // As the lock page's button would after the password.
-        state.locked = false;
-        window.setToolbarEnabled(true);
-        window.selectPage(MainWindow::kWelcomePage);
-        return failures;
-    }
-
-    // The tray icon's menu and "查看快捷键列表...".
-    int drawCommands(MainWindow & window, const QString& folder) {
-        int failures = 0;
-        QMenu* tray = window.trayIcon()->contextMenu();
-        tray->popup(QPoint(0, 0));
-        QApplication::processEvents();
-        failures += save(*tray, folder, "22-tray-menu") ? 0 : 1;
-        tray->hide();
-        window.showShortcuts();
-        QApplication::processEvents();
-        failures += save(*window.shortcutsDialog(), folder, "23-shortcuts") ? 0 : 1;
-        window.shortcutsDialog()->hide();
-        return failures;
-    }
-
-    int main(int argc, char** argv) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-            qEnvironmentVariableIsEmpty("DISPLAY"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        int argument = 1;
-        // Read before the application exists: the scale is fixed when it starts.
-        if (argc > 2 && std::string(argv[1]) == "--scale") {
-            qputenv("QT_SCALE_FACTOR", argv[2]);
-            argument = 3;
+        // No blinking cursor or selected text in the pictures; the chart laid
+        // out anew after a change of size, without the items of the axes it
+        // replaced: those are deleted later, by a running event loop.
+        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+        settle();
+        const QString file = folder + QLatin1Char('/') + QLatin1String(shot.name) + ".png";
+        if (!window.grab().save(file)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            ++failures;
         }
-        QApplication application(argc, argv);
-        // Calendars, standard buttons and Qt's own dialogs speak the program's language.
-        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-        ui::loadQtTranslations(application);
-        ui::useChineseCapableFont();
-        const QString folder = argc > argument ? QString::fromLocal8Bit(argv[argument])
-                                               : QStringLiteral("docs/screenshots");
-        QDir().mkpath(folder);
-        const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
-        const bool scaled = !scale.isEmpty() && scale.toDouble() != 1.0;
+    }
+    // As the lock page's button would after the password.
+    state.locked = false;
+    window.setToolbarEnabled(true);
+    window.selectPage(MainWindow::kWelcomePage);
+    return failures;
+}
 
-        QTemporaryDir runFolder;
-        store::PosixFileSystem files;
-        FixedClock clock(42136.5);  // 2015-05-12
-        FormKeepingUser user;
-        AppState state(RunDirectory(runFolder.path().toStdString()), files, clock, user);
-        state.settings = loadSettings(state.run, clock);
-        for (const char* item : {"工资", "奖金", "理财收益"})
-            state.settings.incomeItems.push_back(gbk(item));
-        for (const char* item : {"餐饮", "日用品", "房贷", "水电煤气", "通讯", "交通", "子女教育",
-                                 "医疗", "服装", "人情往来", "旅游"})
-            state.settings.expenseItems.push_back(gbk(item));
-        for (const char* member : {"爸爸", "妈妈", "孩子", "全家"})
-            state.settings.members.push_back(gbk(member));
+// The tray icon's menu and "查看快捷键列表...".
+int drawCommands(MainWindow& window, const QString& folder) {
+    int failures = 0;
+    QMenu* tray = window.trayIcon()->contextMenu();
+    tray->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    failures += save(*tray, folder, "22-tray-menu") ? 0 : 1;
+    tray->hide();
+    window.showShortcuts();
+    QApplication::processEvents();
+    failures += save(*window.shortcutsDialog(), folder, "23-shortcuts") ? 0 : 1;
+    window.shortcutsDialog()->hide();
+    return failures;
+}
 
-        const SampleLedger samples[] = {
-            {"家庭日常",
-             {{42127, 2, "水电煤气", "1150", "爸爸", "第二季度", false},
-              {42134, 1, "工资", "8500", "爸爸", "五月工资", false},
-              {42136, 2, "餐饮", "86.5", "妈妈", "周末聚餐", true}}},
-            {"装修开支",
-             {{42078, 2, "材料", "9600", "爸爸", "地板", true},
-              {42114, 2, "人工", "3200", "爸爸", "", false}}},
-            {"旅行基金", {{42096, 1, "存入", "3000", "妈妈", "暑假旅行", false}}},
-        };
-        std::int32_t recordNumber = 0;
-        for (const SampleLedger& sample : samples) {
-            if (!addLedger(state, clock, sample, ++recordNumber)) {
-                std::fprintf(stderr, "cannot create the sample ledger %s\n", sample.name);
-                return 1;
-            }
-        }
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argument = 1;
+    // Read before the application exists: the scale is fixed when it starts.
+    if (argc > 2 && std::string(argv[1]) == "--scale") {
+        qputenv("QT_SCALE_FACTOR", argv[2]);
+        argument = 3;
+    }
+    QApplication application(argc, argv);
+    // Calendars, standard buttons and Qt's own dialogs speak the program's language.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    ui::loadQtTranslations(application);
+    ui::useChineseCapableFont();
+    const QString folder = argc > argument ? QString::fromLocal8Bit(argv[argument])
+                                           : QStringLiteral("docs/screenshots");
+    QDir().mkpath(folder);
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
+    const bool scaled = !scale.isEmpty() && scale.toDouble() != 1.0;
 
-        MainWindow window(state);
-        window.setTrayAvailability([] { return false; });
-        StartupResult start;
-        start.loggedIn = true;
-        window.finishStartUp(start);
-        // The first ledger open, as after a double-click on it.
-        ui::WindowLedgerView view(window, state);
-        if (ledger::openLedger(state, 1, view) != ledger::OpenLedgerResult::Opened) {
-            std::fprintf(stderr, "cannot open the sample ledger\n");
+    QTemporaryDir runFolder;
+    store::PosixFileSystem files;
+    FixedClock clock(42136.5);  // 2015-05-12
+    FormKeepingUser user;
+    AppState state(RunDirectory(runFolder.path().toStdString()), files, clock, user);
+    state.settings = loadSettings(state.run, clock);
+    for (const char* item : {"工资", "奖金", "理财收益"})
+        state.settings.incomeItems.push_back(gbk(item));
+    for (const char* item : {"餐饮", "日用品", "房贷", "水电煤气", "通讯", "交通", "子女教育",
+                             "医疗", "服装", "人情往来", "旅游"})
+        state.settings.expenseItems.push_back(gbk(item));
+    for (const char* member : {"爸爸", "妈妈", "孩子", "全家"})
+        state.settings.members.push_back(gbk(member));
+
+    const SampleLedger samples[] = {
+        {"家庭日常",
+         {{42127, 2, "水电煤气", "1150", "爸爸", "第二季度", false},
+          {42134, 1, "工资", "8500", "爸爸", "五月工资", false},
+          {42136, 2, "餐饮", "86.5", "妈妈", "周末聚餐", true}}},
+        {"装修开支",
+         {{42078, 2, "材料", "9600", "爸爸", "地板", true},
+          {42114, 2, "人工", "3200", "爸爸", "", false}}},
+        {"旅行基金", {{42096, 1, "存入", "3000", "妈妈", "暑假旅行", false}}},
+    };
+    std::int32_t recordNumber = 0;
+    for (const SampleLedger& sample : samples) {
+        if (!addLedger(state, clock, sample, ++recordNumber)) {
+            std::fprintf(stderr, "cannot create the sample ledger %s\n", sample.name);
             return 1;
         }
-        if (!addHouseholdYear(state, view, clock.now())) {
-            std::fprintf(stderr, "cannot add the year of entries\n");
-            return 1;
-        }
+    }
 
-        if (scaled) {
-            // Every page, and the guide's window, as on a HiDPI screen.
-            const QString suffix = QStringLiteral("x") + scale;
-            int failures = drawPages(window, state, folder + QLatin1Char('/') + suffix);
-            failures += saveHelpWindow(window, folder, QStringLiteral("help-") + suffix) ? 0 : 1;
-            return failures == 0 ? 0 : 1;
-        }
+    MainWindow window(state);
+    window.setTrayAvailability([] { return false; });
+    StartupResult start;
+    start.loggedIn = true;
+    window.finishStartUp(start);
+    // The first ledger open, as after a double-click on it.
+    ui::WindowLedgerView view(window, state);
+    if (ledger::openLedger(state, 1, view) != ledger::OpenLedgerResult::Opened) {
+        std::fprintf(stderr, "cannot open the sample ledger\n");
+        return 1;
+    }
+    if (!addHouseholdYear(state, view, clock.now())) {
+        std::fprintf(stderr, "cannot add the year of entries\n");
+        return 1;
+    }
 
-        int failures = drawPages(window, state, folder);
-        // The same pages in a window of 1920×1080, as maximised on a full-HD screen.
-        window.resize(1920, 1080);
-        failures += drawPages(window, state, folder + QStringLiteral("/1920x1080"));
-        window.resize(800, 613);
-        window.selectPage(MainWindow::kWelcomePage);
-        failures += drawCommands(window, folder);
-        failures += saveSafetyForms(window, state, user, clock, folder);
-        failures += drawVoucherShots(folder, window, user);
-        failures += drawEntryWindows(window, state, user, folder);
-        // "选择导出方式", as "导出" opens it.
-        ui::ExportChoiceDialog choice(&window, {"1", "1"}, user,
-                                      [](const std::vector<std::string>&) { return false; });
-        choice.show();
-        failures += save(choice, folder, "19-export-choice") ? 0 : 1;
-        failures += saveHelpWindow(window, folder, QStringLiteral("20-help")) ? 0 : 1;
-        failures += drawBillImport(window, state, user, folder);
-        failures += drawPlan(window, state, folder);
-        failures += drawRecycleBin(window, state, clock, folder);
+    if (scaled) {
+        // Every page, and the guide's window, as on a HiDPI screen.
+        const QString suffix = QStringLiteral("x") + scale;
+        int failures = drawPages(window, state, folder + QLatin1Char('/') + suffix);
+        failures += saveHelpWindow(window, folder, QStringLiteral("help-") + suffix) ? 0 : 1;
         return failures == 0 ? 0 : 1;
     }
+
+    int failures = drawPages(window, state, folder);
+    // The same pages in a window of 1920×1080, as maximised on a full-HD screen.
+    window.resize(1920, 1080);
+    failures += drawPages(window, state, folder + QStringLiteral("/1920x1080"));
+    window.resize(800, 613);
+    window.selectPage(MainWindow::kWelcomePage);
+    failures += drawCommands(window, folder);
+    failures += saveSafetyForms(window, state, user, clock, folder);
+    failures += drawVoucherShots(folder, window, user);
+    failures += drawEntryWindows(window, state, user, folder);
+    // "选择导出方式", as "导出" opens it.
+    ui::ExportChoiceDialog choice(&window, {"1", "1"}, user,
+                                  [](const std::vector<std::string>&) { return false; });
+    choice.show();
+    failures += save(choice, folder, "19-export-choice") ? 0 : 1;
+    failures += saveHelpWindow(window, folder, QStringLiteral("20-help")) ? 0 : 1;
+    failures += drawBillImport(window, state, user, folder);
+    failures += drawPlan(window, state, folder);
+    failures += drawRecycleBin(window, state, clock, folder);
+    return failures == 0 ? 0 : 1;
+}
