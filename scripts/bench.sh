@@ -9,6 +9,8 @@
 # leaves out the ledgers of a million entries.
 set -eu
 cd "$(dirname "$0")/.."
+# The yardstick of the tool's commands is the sqlite3 shell.
+sh scripts/install-deps.sh
 build=${QINGHE_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQINGHE_BUILD_GUI=OFF -DQINGHE_BUILD_TESTS=OFF >/dev/null
