@@ -101,31 +101,15 @@ class EntryCrashTest : public ::testing::Test {
     }
 
     void crashTest(const std::string& name, const std::function<bool(Run&)>& flow) {
-        const MemoryFileSystem before = household();
-        auto act = [&](MemoryFileSystem& disk) {
-            Run run(*this, disk);
-            if (ledger::openLedger(run.state, 1, run.view) != ledger::OpenLedgerResult::Opened)
-                return false;
-            return flow(run);
-        };
-        MemoryFileSystem beforeCopy(before);
-        const auto seenBefore = look(beforeCopy);
-        MemoryFileSystem afterDisk(before);
-        ASSERT_TRUE(act(afterDisk));
-        MemoryFileSystem afterCopy(afterDisk);
-        const auto seenAfter = look(afterCopy);
-        ASSERT_TRUE(seenBefore && seenAfter);
-        ASSERT_NE(*seenBefore, *seenAfter) << name << " changes nothing";
-        auto judge = [&](MemoryFileSystem& disk) {
-            const auto seen = look(disk);
-            if (!seen) return Found::Neither;
-            if (*seen == *seenAfter) return Found::After;
-            return *seen == *seenBefore ? Found::Before : Found::Neither;
-        };
-        const auto counts = CrashHarness::run(name, before, act, judge);
-        EXPECT_EQ(counts.bad, 0);
-        EXPECT_GT(counts.crashes, 0);
-        EXPECT_GT(counts.errors, 0);
+        CrashHarness::expectBeforeOrAfter<std::vector<Seen>>(
+            name, household(),
+            [&](MemoryFileSystem& disk) {
+                Run run(*this, disk);
+                if (ledger::openLedger(run.state, 1, run.view) != ledger::OpenLedgerResult::Opened)
+                    return false;
+                return flow(run);
+            },
+            [&](MemoryFileSystem& disk) { return look(disk); });
     }
 
     TemporaryFolder folder_;

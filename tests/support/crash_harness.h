@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "tests/support/memory_file_system.h"
@@ -35,6 +36,37 @@ class CrashHarness {
     };
 
     static constexpr int kPowerLossVariants = 6;
+
+    // The sweep of a change whose two states a reading of the disk tells
+    // apart: `act` on a copy of `before` gives the state after (which must
+    // differ), and every outcome must read as one of the two. `neither`, when
+    // given, explains a reading that is neither with failures of its own.
+    template <typename Seen>
+    static void expectBeforeOrAfter(
+        const std::string& flow, const MemoryFileSystem& before, const Act& act,
+        const std::function<std::optional<Seen>(MemoryFileSystem&)>& look,
+        const std::function<void(const Seen&)>& neither = {}) {
+        MemoryFileSystem beforeCopy(before);
+        const auto seenBefore = look(beforeCopy);
+        MemoryFileSystem afterDisk(before);
+        ASSERT_TRUE(act(afterDisk));
+        MemoryFileSystem afterCopy(afterDisk);
+        const auto seenAfter = look(afterCopy);
+        ASSERT_TRUE(seenBefore && seenAfter);
+        ASSERT_NE(*seenBefore, *seenAfter) << flow << " changes nothing";
+        auto judge = [&](MemoryFileSystem& disk) {
+            const auto seen = look(disk);
+            if (!seen) return Found::Neither;
+            if (*seen == *seenAfter) return Found::After;
+            if (*seen == *seenBefore) return Found::Before;
+            if (neither) neither(*seen);
+            return Found::Neither;
+        };
+        const auto counts = run(flow, before, act, judge);
+        EXPECT_EQ(counts.bad, 0);
+        EXPECT_GT(counts.crashes, 0);
+        EXPECT_GT(counts.errors, 0);
+    }
 
     static Counts run(const std::string& flow, const MemoryFileSystem& before, const Act& act,
                       const Judge& judge) {
