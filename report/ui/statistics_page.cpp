@@ -48,8 +48,8 @@ StatisticsPage::StatisticsPage(QWidget* parent) : QWidget(parent) {
     unit_ = new QComboBox(time);
     placeWidget(unit_, QRect(158, 17, 151, 20));
     unit_->addItems({QStringLiteral("以日为统计单位"), QStringLiteral("以月为统计单位"),
-                     QStringLiteral("以年为统计单位"), QStringLiteral("按项目统计"),
-                     QStringLiteral("按成员统计")});
+                     QStringLiteral("以年为统计单位"), QStringLiteral("按项目"),
+                     QStringLiteral("按成员")});
     range_ = new QComboBox(time);
     placeWidget(range_, QRect(8, 46, 104, 20));
     range_->addItems({QStringLiteral("查账页的日期"), QStringLiteral("本月"),

@@ -31,7 +31,7 @@ class StatisticsPage : public QWidget {
     QLabel* ledgerLabel() const { return ledger_; }
     QComboBox* unitBox() const { return unit_; }
     QComboBox* kindBox() const { return kind_; }
-    // The unit box's choices past the periods: 按项目统计 and 按成员统计.
+    // The unit box's choices past the periods: 按项目 and 按成员.
     static constexpr int kByItemUnit = 3;
     static constexpr int kByMemberUnit = 4;
     // What the unit box's choice totals by, when not by period.
