@@ -101,9 +101,13 @@ ZipArchive::ReadResult ZipArchive::read(std::size_t index,
     const int closed = zip_fclose(file);
     if (failed || closed != 0) {
         // The traditional cipher checks a password by one byte only: a wrong
-        // one passes that check now and then and shows as a wrong checksum.
-        const bool wrong = code == ZIP_ER_WRONGPASSWD ||
-                           (entry.encrypted && (code == ZIP_ER_CRC || closed == ZIP_ER_CRC));
+        // one passes that check one time in 256 and then shows as a wrong
+        // checksum or as compressed data that does not inflate.
+        const auto garbledBy = [](int error) {
+            return error == ZIP_ER_CRC || error == ZIP_ER_ZLIB || error == ZIP_ER_COMPRESSED_DATA;
+        };
+        const bool garbled = garbledBy(code) || garbledBy(closed);
+        const bool wrong = code == ZIP_ER_WRONGPASSWD || (entry.encrypted && garbled);
         result.error = wrong ? ReadError::WrongPassword : ReadError::Damaged;
         return result;
     }

@@ -147,10 +147,12 @@ TEST(ZipArchiveTest, OpensBothCiphersWithThePasswordOnly) {
         EXPECT_EQ(zip->read(0).error, ZipArchive::ReadError::NeedsPassword);
         // The traditional cipher lets one password in 256 past its check byte;
         // the checksum then tells it was wrong.
-        for (const char* wrong : {"000000", "654321", "1234567", "x"}) {
-            const auto read = zip->read(0, std::string(wrong));
-            EXPECT_FALSE(read.bytes) << method << " " << wrong;
-            EXPECT_EQ(read.error, ZipArchive::ReadError::WrongPassword) << method << " " << wrong;
+        // Enough wrong passwords that some pass it, whatever the random header.
+        for (int tried = 0; tried < 3000; ++tried) {
+            const std::string wrong = "w" + std::to_string(tried);
+            const auto read = zip->read(0, wrong);
+            ASSERT_FALSE(read.bytes) << method << " " << wrong;
+            ASSERT_EQ(read.error, ZipArchive::ReadError::WrongPassword) << method << " " << wrong;
         }
         const auto read = zip->read(0, std::string("123456"));
         ASSERT_TRUE(read.bytes) << method;
