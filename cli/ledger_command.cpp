@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "cli/ledger_table.h"
 #include "common/gbk.h"
 #include "ledger/ledger_opening.h"
 #include "ledger/registry.h"
@@ -57,6 +58,10 @@ bool openOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view)
 
 bool openLedgerOrTell(AppState& state, std::int32_t recordNumber, CapturedLists& view) {
     return openOrTell(state, recordNumber, &view);
+}
+
+bool openLedgerTableOrTell(AppState& state, std::int32_t recordNumber) {
+    return openOrTell(state, recordNumber, nullptr);
 }
 
 bool openLedgerToChangeOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view) {

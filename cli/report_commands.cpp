@@ -17,9 +17,11 @@
 #include "cli/entry_line.h"
 #include "cli/json_lines.h"
 #include "cli/ledger_command.h"
+#include "cli/ledger_table.h"
 #include "cli/run_directory_argument.h"
 #include "cli/run_session.h"
 #include "common/money_text.h"
+#include "entry/entry_list.h"
 #include "entry/entry_rows.h"
 #include "entry/entry_texts.h"
 #include "ledger/ledger_opening.h"
@@ -31,6 +33,7 @@
 #include "report/export_target.h"
 #include "report/query.h"
 #include "report/statistics.h"
+#include "report/table_reading.h"
 #include "session/app_state.h"
 
 namespace qinghe::cli {
@@ -49,6 +52,10 @@ void addLedgerOptions(CLI::App* command, LedgerOptions& options) {
         ->required();
     command->add_option("--ledger-password", options.ledgerPassword,
                         "The ledger's access password, typed once when it asks for one");
+}
+
+void tellUnreadEntries() {
+    std::cerr << "the ledger was opened but its entries could not be read\n";
 }
 
 // A ledger opened as the program opens it, with its rows in memory. The
@@ -70,10 +77,33 @@ std::optional<OpenedLedger> openLedgerForReading(const LedgerOptions& options) {
     CapturedLists view;
     if (!openLedgerOrTell(state, options.recordNumber, view)) return std::nullopt;
     if (!view.entryRows) {
-        std::cerr << "the ledger was opened but its entries could not be read\n";
+        tellUnreadEntries();
         return std::nullopt;
     }
     opened.rows = view.entryRows;
+    return opened;
+}
+
+// A ledger opened for a command that reads its table itself, without its
+// rows in memory: its access password asked, its entry table current.
+struct OpenedTable {
+    std::unique_ptr<RunSession> session;
+    std::filesystem::path table;
+};
+
+std::optional<OpenedTable> openTableForReading(const LedgerOptions& options) {
+    bool wrong = false;
+    auto password = ledgerPasswordInGbk(options.ledgerPassword, wrong);
+    if (wrong) return std::nullopt;
+    OpenedTable opened;
+    opened.session = std::make_unique<RunSession>(options.runDirectory, SessionUse::Reading,
+                                                  std::move(password));
+    if (!opened.session->ready()) return std::nullopt;
+    AppState& state = opened.session->state();
+    if (!openLedgerTableOrTell(state, options.recordNumber)) return std::nullopt;
+    const auto table = entry::currentLedgerTable(state);
+    if (!table) return std::nullopt;
+    opened.table = *table;
     return opened;
 }
 
@@ -143,11 +173,23 @@ std::optional<report::QueryConditions> conditionsOf(const QueryOptions& options)
 int runQueryCommand(const QueryOptions& options) {
     const auto conditions = conditionsOf(options);
     if (!conditions) return 1;
-    auto opened = openLedgerForReading(options.ledger);
+    auto opened = openTableForReading(options.ledger);
     if (!opened) return 1;
-    const report::QueryResult result = report::runQuery(opened->rows, *conditions);
-    EntryLines(*result.rows).print(result.matches);
-    printLine({{"total", shownText(result.totalLabel)}});
+    // Only the fields the conditions test are deciphered, and whole only the
+    // entries listed.
+    const auto result =
+        report::runQueryOnTable(opened->session->state(), opened->table, *conditions);
+    if (!result) {
+        tellUnreadEntries();
+        return 1;
+    }
+    // The listed rows alone are in memory: each with its record number.
+    EntryLines lines(*result->rows);
+    std::string text;
+    for (std::size_t k = 0; k < result->matches.size(); ++k)
+        lines.append(k, text, std::size_t{result->matches[k]} + 1);
+    std::cout << text;
+    printLine({{"total", shownText(result->totalLabel)}});
     return 0;
 }
 
@@ -222,10 +264,16 @@ int runStatsCommand(const StatsOptions& options) {
                                                       {"income", report::kIncomeKind},
                                                       {"expense", report::kExpenseKind}};
     if (options.by) return runBreakdownCommand(options);
-    auto opened = openLedgerForReading(options.ledger);
+    auto opened = openTableForReading(options.ledger);
     if (!opened) return 1;
-    const report::Statistics statistics =
-        report::runStatistics(*opened->rows, kUnits.at(options.unit), kKinds.at(options.kind));
+    // Only the date, direction and amount of each entry are deciphered.
+    const auto found = report::runStatisticsOnTable(
+        opened->session->state(), opened->table, kUnits.at(options.unit), kKinds.at(options.kind));
+    if (!found) {
+        tellUnreadEntries();
+        return 1;
+    }
+    const report::Statistics& statistics = *found;
     for (const report::StatRow& row : statistics.rows) {
         printLine({{"period", shownText(row.period)},
                    {"direction", shownText(row.direction)},

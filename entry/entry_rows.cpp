@@ -6,7 +6,9 @@
 #include "common/money_text.h"
 #include "common/ole_date.h"
 #include "entry/entry_texts.h"
+#include "entry/entry_walk.h"
 #include "session/app_state.h"
+#include "store/record_walk.h"
 #include "store/table_format.h"
 #include "tables/schemas.h"
 
@@ -115,6 +117,73 @@ std::shared_ptr<LedgerRows> loadLedgerRows(AppState& state, const std::filesyste
     // Everything is in the rows now: the deciphered chunks would only double it.
     file->releaseCache();
     return rows;
+}
+
+double EntryRecord::date() {
+    if (!record_) return 0;
+    return clampDate(store::loadF64(record_->bytes(fields_->date->offset, 8)));
+}
+
+Direction EntryRecord::direction() {
+    if (!record_) return Direction::Expense;
+    return directionFromStored(store::loadI32(record_->bytes(fields_->direction->offset, 4)));
+}
+
+double EntryRecord::amount() {
+    if (!record_) return 0;
+    return store::loadF64(record_->bytes(fields_->amount->offset, 8));
+}
+
+std::string_view EntryRecord::text(const store::FieldInfo& field) {
+    if (!record_) return {};
+    return record_->text(field.offset, field.width);
+}
+
+std::string_view EntryRecord::item() {
+    return text(*fields_->item);
+}
+
+std::string_view EntryRecord::member() {
+    return text(*fields_->member);
+}
+
+std::string_view EntryRecord::note() {
+    return text(*fields_->note);
+}
+
+bool EntryRecord::hasVoucher() {
+    return record_ && *record_->bytes(fields_->voucher->offset, 1) != 0;
+}
+
+EntryValues EntryRecord::values() {
+    EntryValues values;
+    values.date = date();
+    values.direction = direction();
+    values.item = std::string(item());
+    values.amount = amount();
+    values.member = std::string(member());
+    values.note = std::string(note());
+    values.hasVoucher = hasVoucher();
+    return values;
+}
+
+bool walkLedgerEntries(AppState& state, const std::filesystem::path& table,
+                       const std::function<void(std::size_t row, EntryRecord& entry)>& visit) {
+    store::TableStore& tables = state.tables;
+    if (!tables.openForWriting(table, "", tables::kStorePassword)) return false;
+    store::TableFile* file = tables.currentFile();
+    const EntryLayout layout = layoutOf(*file);
+    tables.first();
+    if (!layout.complete()) return false;
+    const EntryRecord::Fields fields{layout.date,   layout.direction, layout.item,   layout.amount,
+                                     layout.member, layout.note,      layout.voucher};
+    EntryRecord entry;
+    entry.fields_ = &fields;
+    store::walkRecords(state.files, *file, [&](std::int32_t index, store::RecordReader* record) {
+        entry.record_ = record;
+        visit(static_cast<std::size_t>(index), entry);
+    });
+    return true;
 }
 
 }  // namespace qinghe::entry

@@ -9,7 +9,10 @@
 #include "config/name_lists.h"
 #include "config/settings.h"
 #include "entry/entry_list.h"
+#include "entry/entry_walk.h"
 #include "report/periods.h"
+#include "report/query_filter.h"
+#include "report/table_reading.h"
 #include "session/app_state.h"
 
 namespace qinghe::report {
@@ -81,43 +84,79 @@ bool NoteSearch::foundIn(std::string_view note) const {
     return false;
 }
 
+namespace {
+
+// The sums of the listed entries, exact, and the label they make.
+class QuerySums {
+  public:
+    void add(bool income, double amount) {
+        if (income) {
+            income_.add(amount);
+            balance_.add(amount);
+        } else {
+            expense_.add(amount);
+            balance_.subtract(amount);
+        }
+    }
+    void fill(QueryResult& result, std::optional<Direction> direction) const {
+        result.income = income_.value();
+        result.expense = expense_.value();
+        result.balance = balance_.value();
+        result.totalLabel = totalLabel(direction, result.income, result.expense, result.balance);
+    }
+
+  private:
+    ExactSum income_, expense_, balance_;
+};
+
+// A row of the rows in memory as the filter asks for it.
+struct RowEntry {
+    const LedgerRows& rows;
+    std::size_t row;
+    double date() const { return rows.date(row); }
+    bool income() const { return rows.income(row); }
+    std::string_view item() const { return rows.item(row); }
+    std::string_view member() const { return rows.member(row); }
+    std::string_view note() const { return rows.note(row); }
+};
+
+}  // namespace
+
 QueryResult runQuery(std::shared_ptr<const LedgerRows> rows, const QueryConditions& conditions) {
     QueryResult result;
-    ExactSum income, expense, balance;
+    QuerySums sums;
     if (rows) {
         const LedgerRows& entries = *rows;
-        const std::int64_t first = calendarDay(conditions.startDate);
-        const std::int64_t last = calendarDay(conditions.endDate);
-        const bool anyItem = conditions.item == kAllChoice;
-        const bool anyMember = conditions.member == kAllChoice;
-        const NoteSearch note(conditions.note);
+        const QueryFilter filter(conditions);
         const std::size_t count = entries.size();
         for (std::size_t row = 0; row < count; ++row) {
-            const std::int64_t day = calendarDay(entries.date(row));
-            if (day < first || day > last) continue;
-            const bool isIncome = entries.income(row);
-            if (conditions.direction && isIncome != (conditions.direction == Direction::Income))
-                continue;
-            if (!anyItem && entries.item(row) != conditions.item) continue;
-            if (!anyMember && entries.member(row) != conditions.member) continue;
-            if (!note.empty() && !note.foundIn(entries.note(row))) continue;
+            RowEntry entry{entries, row};
+            if (!filter.lists(entry)) continue;
             result.matches.push_back(static_cast<std::uint32_t>(row));
-            const double amount = entries.amount(row);
-            if (isIncome) {
-                income.add(amount);
-                balance.add(amount);
-            } else {
-                expense.add(amount);
-                balance.subtract(amount);
-            }
+            sums.add(entry.income(), entries.amount(row));
         }
     }
     result.rows = std::move(rows);
-    result.income = income.value();
-    result.expense = expense.value();
-    result.balance = balance.value();
-    result.totalLabel =
-        totalLabel(conditions.direction, result.income, result.expense, result.balance);
+    sums.fill(result, conditions.direction);
+    return result;
+}
+
+std::optional<QueryResult> runQueryOnTable(AppState& state, const std::filesystem::path& table,
+                                           const QueryConditions& conditions) {
+    QueryResult result;
+    QuerySums sums;
+    auto listed = std::make_shared<LedgerRows>();
+    const QueryFilter filter(conditions);
+    const bool read =
+        entry::walkLedgerEntries(state, table, [&](std::size_t row, entry::EntryRecord& entry) {
+            if (!filter.lists(entry)) return;
+            listed->append(entry.values());
+            result.matches.push_back(static_cast<std::uint32_t>(row));
+            sums.add(entry.income(), entry.amount());
+        });
+    if (!read) return std::nullopt;
+    result.rows = std::move(listed);
+    sums.fill(result, conditions.direction);
     return result;
 }
 

@@ -6,8 +6,10 @@
 #include "common/exact_sum.h"
 #include "common/money_text.h"
 #include "entry/entry_texts.h"
+#include "entry/entry_walk.h"
 #include "report/period_index.h"
 #include "report/report_texts.h"
+#include "report/table_reading.h"
 
 namespace qinghe::report {
 
@@ -88,70 +90,123 @@ std::string periodLabel(double date, int unit) {
     }
 }
 
-Statistics runStatistics(const LedgerRows& rows, int unit, int kind) {
-    Statistics statistics;
-    statistics.unit = unit;
-    statistics.kind = kind;
-    if (!validUnit(unit) || !validKind(kind)) return statistics;
+namespace {
 
-    const bool byDirection = separatesDirections(unit, kind);
-    const bool summary = kind == kSummaryKind;
-    // Month and year 收入 / 支出 leave the other direction out altogether.
-    const bool incomesOnly = unit != kDayUnit && kind == kIncomeKind;
-    const bool expensesOnly = unit != kDayUnit && kind == kExpenseKind;
+// The one pass of the statistics: entries added in table order, then the
+// elements and the listed rows.
+class StatisticsPass {
+  public:
+    StatisticsPass(int unit, int kind)
+        : unit_(unit),
+          kind_(kind),
+          valid_(validUnit(unit) && validKind(kind)),
+          byDirection_(separatesDirections(unit, kind)),
+          summary_(kind == kSummaryKind),
+          // Month and year 收入 / 支出 leave the other direction out altogether.
+          incomesOnly_(unit != kDayUnit && kind == kIncomeKind),
+          expensesOnly_(unit != kDayUnit && kind == kExpenseKind) {}
 
-    std::vector<Bucket> buckets;
-    PeriodIndex index;
-    // Entries of one day mostly follow each other: the day's period is
-    // worked out once for them.
-    std::int64_t lastDay = 0;
-    std::int64_t lastPeriod = 0;
-    bool anyDay = false;
-    const std::size_t count = rows.size();
-    for (std::size_t row = 0; row < count; ++row) {
-        const bool income = rows.income(row);
-        if ((incomesOnly && !income) || (expensesOnly && income)) continue;
-        const double date = rows.date(row);
+    bool valid() const { return valid_; }
+
+    // Entry `row` (its record number less one): income(), date(), direction()
+    // and amount() are asked of it, the direction first.
+    template <typename Entry>
+    void add(std::size_t row, Entry& entry) {
+        const bool income = entry.income();
+        if ((incomesOnly_ && !income) || (expensesOnly_ && income)) return;
+        const double date = entry.date();
         const std::int64_t day = calendarDay(date);
-        if (!anyDay || day != lastDay) {
-            lastPeriod = periodOf(day, unit);
-            lastDay = day;
-            anyDay = true;
+        // Entries of one day mostly follow each other: the day's period is
+        // worked out once for them.
+        if (!anyDay_ || day != lastDay_) {
+            lastPeriod_ = periodOf(day, unit_);
+            lastDay_ = day;
+            anyDay_ = true;
         }
         // Periods are far inside ±2^61; the lowest bit tells the directions apart.
         const std::uint64_t key =
-            (static_cast<std::uint64_t>(lastPeriod) << 1) | (byDirection && !income ? 1u : 0u);
-        std::uint32_t element = index.find(key);
+            (static_cast<std::uint64_t>(lastPeriod_) << 1) | (byDirection_ && !income ? 1u : 0u);
+        std::uint32_t element = index_.find(key);
         if (element == PeriodIndex::kMissing) {
-            element = static_cast<std::uint32_t>(buckets.size());
-            index.insert(key, element);
-            Bucket& opened = buckets.emplace_back();
-            opened.record = {static_cast<std::int32_t>(row + 1), date, rows.direction(row), 0.0};
+            element = static_cast<std::uint32_t>(buckets_.size());
+            index_.insert(key, element);
+            Bucket& opened = buckets_.emplace_back();
+            opened.record = {static_cast<std::int32_t>(row + 1), date, entry.direction(), 0.0};
         }
-        Bucket& bucket = buckets[element];
-        const double amount = rows.amount(row);
+        Bucket& bucket = buckets_[element];
+        const double amount = entry.amount();
         // A net carries its sign: a period of expenses alone is negative.
-        if (summary && !income) {
+        if (summary_ && !income) {
             bucket.sum.subtract(amount);
         } else {
             bucket.sum.add(amount);
         }
     }
 
-    statistics.statList.reserve(buckets.size());
-    for (Bucket& bucket : buckets) {
-        StatRecord record = bucket.record;
-        record.amount = bucket.sum.value();
-        statistics.statList.push_back(record);
+    Statistics finish() {
+        Statistics statistics;
+        statistics.unit = unit_;
+        statistics.kind = kind_;
+        if (!valid_) return statistics;
+        statistics.statList.reserve(buckets_.size());
+        for (Bucket& bucket : buckets_) {
+            StatRecord record = bucket.record;
+            record.amount = bucket.sum.value();
+            statistics.statList.push_back(record);
+        }
+        for (std::size_t i = 0; i < statistics.statList.size(); ++i) {
+            const StatRecord& record = statistics.statList[i];
+            if (!listed(unit_, kind_, record.direction)) continue;
+            statistics.rows.push_back({periodLabel(record.date, unit_),
+                                       directionText(kind_, record.direction),
+                                       moneyText(record.amount), i});
+        }
+        return statistics;
     }
-    for (std::size_t i = 0; i < statistics.statList.size(); ++i) {
-        const StatRecord& record = statistics.statList[i];
-        if (!listed(unit, kind, record.direction)) continue;
-        statistics.rows.push_back({periodLabel(record.date, unit),
-                                   directionText(kind, record.direction), moneyText(record.amount),
-                                   i});
+
+  private:
+    const int unit_, kind_;
+    const bool valid_, byDirection_, summary_, incomesOnly_, expensesOnly_;
+    std::vector<Bucket> buckets_;
+    PeriodIndex index_;
+    std::int64_t lastDay_ = 0;
+    std::int64_t lastPeriod_ = 0;
+    bool anyDay_ = false;
+};
+
+// A row of the rows in memory as the pass asks for it.
+struct RowEntry {
+    const LedgerRows& rows;
+    std::size_t row;
+    bool income() const { return rows.income(row); }
+    double date() const { return rows.date(row); }
+    Direction direction() const { return rows.direction(row); }
+    double amount() const { return rows.amount(row); }
+};
+
+}  // namespace
+
+Statistics runStatistics(const LedgerRows& rows, int unit, int kind) {
+    StatisticsPass pass(unit, kind);
+    if (pass.valid()) {
+        const std::size_t count = rows.size();
+        for (std::size_t row = 0; row < count; ++row) {
+            RowEntry entry{rows, row};
+            pass.add(row, entry);
+        }
     }
-    return statistics;
+    return pass.finish();
+}
+
+std::optional<Statistics> runStatisticsOnTable(AppState& state, const std::filesystem::path& table,
+                                               int unit, int kind) {
+    StatisticsPass pass(unit, kind);
+    const bool read =
+        entry::walkLedgerEntries(state, table, [&](std::size_t row, entry::EntryRecord& entry) {
+            if (pass.valid()) pass.add(row, entry);
+        });
+    if (!read) return std::nullopt;
+    return pass.finish();
 }
 
 std::optional<DrillDown> drillDown(const Statistics& statistics, std::size_t row) {

@@ -93,25 +93,53 @@ TEST_F(ReportCommandsTest, QueryPrintsTheListedRowsThenTheTotal) {
         {"--item 全部 --member 全部", {1, 2, 3, 4}, "当前累计：-2991547.56元（结余）"},
         {"--note ABC", {1, 4}, "当前累计：8464.8元（结余）"},
         {"--note 没有", {}, "当前累计：0元"},
+        {"--note 午饭", {4}, "当前累计：35.2元（支出）"},
+        {"--note AA --direction expense", {2}, "当前累计：12.35元（支出）"},
+        {"--from 2015-05-12 --to 2015-05-12", {1}, "当前累计：8500元（结余）"},
+        {"--from 2015-04-06 --to 2015-04-06", {3}, "当前累计：3000000.01元（支出）"},
+        {"--from 2015-05-17 --to 2015-05-16", {}, "当前累计：0元"},
         {"--from 2015-13-01", {}, "", 1},
         {"--direction sideways", {}, "", 2},
     };
+    // Rows as `entries` prints them, byte for byte (the second with pictures).
+    const testing::CliRun entries = runCli("entries " + run() + " 1");
+    ASSERT_EQ(entries.lines.size(), 5u);
     for (const Case& c : cases) {
         const testing::CliRun result = runCli("query " + run() + " 1 " + c.options);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.options << result.errors;
         if (c.exitCode != 0) continue;
         const auto lines = parsed(result);
         ASSERT_EQ(lines.size(), c.recnos.size() + 1) << c.options;
-        for (std::size_t i = 0; i < c.recnos.size(); ++i)
+        for (std::size_t i = 0; i < c.recnos.size(); ++i) {
             EXPECT_EQ(lines[i]["recno"], c.recnos[i]) << c.options;
+            EXPECT_EQ(result.lines[i], entries.lines[std::size_t(c.recnos[i] - 1)]) << c.options;
+        }
         EXPECT_EQ(lines.back()["total"], c.total) << c.options;
     }
-    // Rows as `entries` prints them, byte for byte.
     const testing::CliRun first = runCli("query " + run() + " 1 --to 2015-05-12");
     ASSERT_EQ(first.lines.size(), 3u);
     EXPECT_EQ(
         first.lines[0],
         R"({"recno":1,"date":"2015-05-12","direction":"收入","item":"工资","amount":"8500","member":"爸爸","note":"五月 ABC","voucher":"无"})");
+}
+
+TEST_F(ReportCommandsTest, AnEmptyLedgerQueriesAndSumsToNothing) {
+    {
+        testing::ScriptedUser user;
+        FixedClock clock{42136.5};
+        AppState state(RunDirectory(run_.path()), files_, clock, user);
+        ASSERT_EQ(ledger::createLedger(state, gbk("空账本"), ""),
+                  ledger::CreateLedgerResult::Created);
+        ASSERT_TRUE(state.tables.closeAll());
+    }
+    const testing::CliRun query = runCli("query " + run() + " 3");
+    EXPECT_EQ(query.exitCode, 0) << query.errors;
+    EXPECT_EQ(query.lines, std::vector<std::string>{R"({"total":"当前累计：0元"})"});
+    const testing::CliRun stats = runCli("stats " + run() + " 3 --unit month");
+    EXPECT_EQ(stats.exitCode, 0) << stats.errors;
+    EXPECT_EQ(stats.lines,
+              std::vector<std::string>{
+                  R"({"chart":{"periods":[],"series":[{"name":"汇总","values":[]}]}})"});
 }
 
 TEST_F(ReportCommandsTest, CommandsOpenAProtectedLedgerOnlyWithItsPassword) {

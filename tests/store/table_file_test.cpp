@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "store/record_walk.h"
 #include "tables/schemas.h"
 #include "tests/store/known_table_bytes.h"
 #include "tests/store/store_fixture.h"
@@ -572,6 +573,67 @@ TEST_F(ReadAheadTest, AWalkGoesOnWhileTheWorkerIsHeld) {
     walkTo(amounts_.size(), "after writes");
     reopen();
     walkTo(amounts_.size(), "opened again");
+}
+
+class RecordWalkTest : public StoreFixture {
+  protected:
+    // Walks the current table, expecting of every record what the store reads.
+    void expectTheRecordsRead() {
+        TableFile* table = store_->currentFile();
+        const FieldInfo& text = table->fields()[1];
+        const auto size = static_cast<std::size_t>(table->header().recordSize);
+        std::vector<std::string> texts, records;
+        for (std::int32_t i = 0; i < table->recordCount(); ++i) {
+            ASSERT_TRUE(store_->goTo(i + 1));
+            texts.push_back(toText(*store_->read("s")));
+            records.emplace_back(reinterpret_cast<const char*>(table->record(i)), size);
+        }
+        std::int32_t visited = 0;
+        walkRecords(files_, *table, [&](std::int32_t index, RecordReader* record) {
+            ASSERT_EQ(index, visited++);
+            ASSERT_NE(record, nullptr);
+            const auto at = static_cast<std::size_t>(index);
+            EXPECT_EQ(record->text(text.offset, text.width), texts[at]) << index;
+            EXPECT_EQ(loadI32(record->bytes(table->fields()[0].offset, 4)), index);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(record->bytes(0, size)), size),
+                      records[at])
+                << index;
+        });
+        EXPECT_EQ(visited, table->recordCount());
+    }
+};
+
+// A walk deciphers only what it is asked and gives what the records hold:
+// texts up to their NUL or over the field's whole width, on one page or
+// across two, in more than one window, plain or enciphered; asking twice
+// changes nothing. Open to be written (changes committed and held) it reads
+// through the table; opened to read, from the file itself.
+TEST_F(RecordWalkTest, GivesTheBytesAndTextsTheRecordsHold) {
+    for (const std::string& password : {std::string(), std::string(kStorePassword)}) {
+        const auto path = file(password.empty() ? "plain.edb" : "secret.edb");
+        ASSERT_TRUE(
+            store_->create(path, {{"n", FieldType::Integer, 0}, {"s", FieldType::Text, 300}}));
+        ASSERT_TRUE(store_->open(path, "", ""));
+        if (!password.empty()) {
+            ASSERT_TRUE(store_->setPassword(password));
+        }
+        for (int i = 0; i < 500; ++i) {
+            ASSERT_TRUE(store_->append());
+            ASSERT_TRUE(store_->write("n", std::int32_t{i}));
+            const std::size_t length = i % 3 == 0 ? 0 : i % 2 ? 300 : static_cast<std::size_t>(i);
+            ASSERT_TRUE(store_->write("s", std::string(length, static_cast<char>('a' + i % 26))));
+            if (i == 300) {
+                ASSERT_TRUE(store_->commit());  // the rest held
+            }
+        }
+        expectTheRecordsRead();
+        ASSERT_TRUE(store_->close());
+        ASSERT_TRUE(store_->open(path, "", password, Access::ReadOnly));
+        expectTheRecordsRead();
+        ASSERT_TRUE(store_->goTo(2));
+        EXPECT_EQ(toText(*store_->read("s")), std::string(300, 'b'));
+        ASSERT_TRUE(store_->close());
+    }
 }
 
 }  // namespace
