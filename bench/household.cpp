@@ -129,6 +129,15 @@ Household::Household(int count, bool withLedger) : folder_("qinghe-ledger-bench-
     static_cast<void>(state.tables.closeAll());
     table_ = folder_.path() / "data" / "家庭账本.edb";
     writeEntries();
+    // The sums beside the table as the program keeps them: agreeing with it,
+    // so that a backup takes it.
+    {
+        store::TableStore tables(files_, clock_);
+        if (!tables.openForWriting(table_, "", tables::kStorePassword) ||
+            !tables.currentFile()->resetSums())
+            fail("sums");
+        static_cast<void>(tables.closeAll());
+    }
     writeSqlite();
     pristine_ = folder_.path() / "pristine.edb";
     fs::copy_file(table_, pristine_);

@@ -12,8 +12,9 @@ cd "$(dirname "$0")/.."
 # The yardstick of the tool's commands is the sqlite3 shell.
 sh scripts/install-deps.sh
 build=${QINGHE_BENCH_BUILD:-build-bench}
+# The Qt program too: the window's benchmarks measure it.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQINGHE_BUILD_GUI=OFF -DQINGHE_BUILD_TESTS=OFF >/dev/null
+    -DQINGHE_BUILD_GUI=ON -DQINGHE_BUILD_TESTS=OFF -DQINGHE_BUILD_TOOLS=OFF >/dev/null
 cmake --build "$build" --target benchmarks
 
 results=$(mktemp -d)
@@ -22,7 +23,13 @@ for program in "$build"/bench/bench_*; do
     [ -x "$program" ] || continue
     name=$(basename "$program")
     echo "== $name"
-    "$program" --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@"
+    if [ "$name" = bench_startup ]; then
+        # It watches the windows appear on an X display of its own.
+        xvfb-run -a -s "-screen 0 1280x1024x24" \
+            "$program" --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@"
+    else
+        "$program" --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@"
+    fi
 done
 
 echo
@@ -59,6 +66,15 @@ goals = [
      "BM_AppendSyncedAgainstSqliteFull", None, 0.5),
     ("store: remove + purge the middle / in-memory decipher", "BM_RemovePurgeAgainstDecipher",
      None, 1.0),
+    ("window opens a 100k ledger (both lists) / SQLite scan into memory",
+     "BM_WindowOpenLedgerAgainstSqliteScan/100000", None, 1.0),
+    ("window opens a 1M ledger (both lists) / SQLite scan into memory",
+     "BM_WindowOpenLedgerAgainstSqliteScan/1000000", None, 1.0),
+    # From the spawn to the window mapped on the display (Xvfb).
+    ("login dialog shown, 100k household / empty Qt dialog shown",
+     "BM_LoginDialogAgainstEmptyDialog/100000", None, 1.5),
+    ("login dialog shown, 1M household / empty Qt dialog shown",
+     "BM_LoginDialogAgainstEmptyDialog/1000000", None, 1.5),
     ("open ledger 100k (walk + lists) / read + decipher", "BM_OpenLedger/100000", None, 1.0),
     ("open ledger 1M (walk + lists) / read + decipher", "BM_OpenLedger/1000000", None, 1.0),
     ("refill both lists 100k / SQLite scan", "BM_RefillListsAgainstSqliteScan/100000", None, 0.2),
