@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <cstdlib>
+#include <memory>
 
 #include "app/cjk_font.h"
 #include "app/data_folder_start.h"
@@ -57,8 +58,9 @@ int main(int argc, char** argv) {
     const bool toldFolder =
         data->source == DataFolderSource::Argument || data->source == DataFolderSource::Environment;
     state.autostart = AutostartPlaces::ofThisProgram(toldFolder ? data->folder : "");
-    MainWindow window(state);
-    user.setParentWindow(&window);
+    // The main window is made once the user is in: the login dialog shows
+    // without waiting for its pages.
+    std::unique_ptr<MainWindow> window;
     bool loggedIn = false;
     // A second start brings forward what this one shows: the login dialog (or
     // any dialog) while one is open, the main window once the user is in.
@@ -67,12 +69,12 @@ int main(int argc, char** argv) {
             dialog->raise();
             dialog->activateWindow();
         } else if (loggedIn) {
-            window.showFromTray();
+            window->showFromTray();
         }
     });
     ui::TerminationSignals termination([&] {
         if (loggedIn) {
-            window.closeWithoutQuestion();
+            window->closeWithoutQuestion();
         } else {
             // Nothing but the user store is open yet; a dialog's own loop is
             // running, so the process ends here, its tables closed.
@@ -83,7 +85,9 @@ int main(int argc, char** argv) {
 
     const StartupResult result = startUp(state);
     if (!result.loggedIn) return 0;
+    window = std::make_unique<MainWindow>(state);
+    user.setParentWindow(window.get());
     loggedIn = true;
-    window.finishStartUp(result);
+    window->finishStartUp(result);
     return application.exec();
 }
