@@ -186,7 +186,12 @@ LedgerRows lastEntry(AppState& state, std::int32_t& recordNumber) {
 // The row of entry `recordNumber`, when the ledger has it.
 std::optional<std::size_t> entryRow(AppState& state, std::int32_t recordNumber) {
     const auto& rows = state.currentLedger.rows;
-    const std::size_t count = rows ? rows->size() : 0;
+    std::size_t count = rows ? rows->size() : 0;
+    // Opened for one change alone: the table counts its entries.
+    const auto table = entry::currentLedgerTable(state);
+    if (!rows && state.currentLedger.tableOnly && table &&
+        state.tables.openForWriting(*table, "", tables::kStorePassword))
+        count = static_cast<std::size_t>(state.tables.recordCount());
     if (recordNumber < 1 || static_cast<std::size_t>(recordNumber) > count) {
         std::cerr << "there is no entry at record " << recordNumber << " (the ledger holds "
                   << count << ")\n";
@@ -325,7 +330,8 @@ int runDeleteEntry(const RemoveOptions& options) {
     if (!session.ready()) return kRefused;
     AppState& state = session.state();
     CapturedLists view;
-    if (const int opened = openLedger(state, options.ledger, &view); opened != kDone) return opened;
+    // Its entries are not read: the deletion needs one record and the table.
+    if (!openLedgerToDeleteOrTell(state, options.ledger.ledger)) return kRefused;
     const auto row = entryRow(state, options.entry);
     if (!row) return kRefused;
     if (!entry::deleteSelectedEntry(state, *row, view)) {

@@ -25,7 +25,9 @@ std::optional<std::string> ledgerPasswordInGbk(const std::optional<std::string>&
 
 namespace {
 
-bool openOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view) {
+enum class Opening { Whole, ToAdd, ToDelete };
+
+bool openOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view, Opening how) {
     // A missing registry is not made here: it holds no ledger.
     std::int32_t records = 0;
     if (state.files.exists(ledger::registryFile(state))) {
@@ -40,8 +42,10 @@ bool openOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view)
                   << " (the registry holds " << records << ")\n";
         return false;
     }
-    switch (view ? ledger::openLedger(state, recordNumber, *view)
-                 : ledger::openLedgerToAdd(state, recordNumber)) {
+    const auto opened = how == Opening::Whole   ? ledger::openLedger(state, recordNumber, *view)
+                        : how == Opening::ToAdd ? ledger::openLedgerToAdd(state, recordNumber)
+                                                : ledger::openLedgerToDelete(state, recordNumber);
+    switch (opened) {
         case ledger::OpenLedgerResult::Cancelled:
             std::cerr << "the ledger was not opened: its access password was not given or is "
                          "wrong (--ledger-password)\n";
@@ -54,23 +58,32 @@ bool openOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view)
     return true;
 }
 
-}  // namespace
-
-bool openLedgerOrTell(AppState& state, std::int32_t recordNumber, CapturedLists& view) {
-    return openOrTell(state, recordNumber, &view);
-}
-
-bool openLedgerTableOrTell(AppState& state, std::int32_t recordNumber) {
-    return openOrTell(state, recordNumber, nullptr);
-}
-
-bool openLedgerToChangeOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view) {
-    // needpass lives in the user store; without one it is off.
+// needpass lives in the user store; without one it is off.
+bool userStoreOrTell(AppState& state) {
     if (state.files.exists(state.run.below(tables::kUserStorePath)) && !openUserStore(state)) {
         std::cerr << "the user store cannot be opened (damaged?)\n";
         return false;
     }
-    return openOrTell(state, recordNumber, view);
+    return true;
+}
+
+}  // namespace
+
+bool openLedgerOrTell(AppState& state, std::int32_t recordNumber, CapturedLists& view) {
+    return openOrTell(state, recordNumber, &view, Opening::Whole);
+}
+
+bool openLedgerTableOrTell(AppState& state, std::int32_t recordNumber) {
+    return openOrTell(state, recordNumber, nullptr, Opening::ToAdd);
+}
+
+bool openLedgerToChangeOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view) {
+    return userStoreOrTell(state) &&
+           openOrTell(state, recordNumber, view, view ? Opening::Whole : Opening::ToAdd);
+}
+
+bool openLedgerToDeleteOrTell(AppState& state, std::int32_t recordNumber) {
+    return userStoreOrTell(state) && openOrTell(state, recordNumber, nullptr, Opening::ToDelete);
 }
 
 }  // namespace qinghe::cli

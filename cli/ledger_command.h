@@ -26,5 +26,8 @@ bool openLedgerOrTell(AppState& state, std::int32_t recordNumber, CapturedLists&
 // for the ledger's password. Without a view the ledger is opened for adding
 // entries alone: its entries are not read (ledger::openLedgerToAdd).
 bool openLedgerToChangeOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view);
+// The same for deleting one entry: its entries are read only when something
+// cut short needs them (ledger::openLedgerToDelete).
+bool openLedgerToDeleteOrTell(AppState& state, std::int32_t recordNumber);
 
 }  // namespace qinghe::cli

@@ -8,6 +8,7 @@
 #include "common/ole_date.h"
 #include "entry/change_history.h"
 #include "entry/entry_list.h"
+#include "entry/entry_rows.h"
 #include "entry/ledger_change.h"
 #include "entry/recycle_bin.h"
 #include "session/app_state.h"
@@ -57,6 +58,33 @@ bool appendToTable(AppState& state, const EntryValues& values, const std::string
     static_cast<void>(tables.close());
     return tables.openForWriting(*table, "", tables::kStorePassword) &&
            tables.recordCount() == before + 1;
+}
+
+// Whether the open ledger was opened for one change alone: its rows are not
+// read, and a change goes to its table only.
+bool tableOnly(const AppState& state) {
+    return state.currentLedger.tableOnly && !state.currentLedger.rows;
+}
+
+// The record of row `row` goes, in a ledger opened for one change alone. After
+// a failure that may have reached the disk, the table is opened again (which
+// finishes or drops the change) and its count tells whether the record went.
+bool eraseFromTable(AppState& state, std::size_t row) {
+    const auto table = currentLedgerTable(state);
+    auto& tables = state.tables;
+    if (!table || !tables.openForWriting(*table, "", tables::kStorePassword)) return false;
+    const std::int32_t before = tables.recordCount();
+    if (row >= static_cast<std::size_t>(before)) return false;
+    // The purge makes the mark and the move one change.
+    if (tables.goTo(static_cast<std::int32_t>(row + 1)) && tables.remove() && tables.purge())
+        return true;
+    if (!tables.currentUncertain()) {
+        tables.discard();
+        return false;
+    }
+    static_cast<void>(tables.close());
+    return tables.openForWriting(*table, "", tables::kStorePassword) &&
+           tables.recordCount() + 1 == before;
 }
 
 }  // namespace
@@ -196,12 +224,20 @@ bool appendEntries(AppState& state, const std::vector<EntryValues>& entries,
 }
 
 bool deleteEntry(AppState& state, std::size_t row, EntryListView* view) {
-    const LedgerRows* rows = openLedgerForChange(state, view);
-    if (!rows || row >= rows->size()) return false;
-    const EntryValues values = rows->values(row);
+    std::optional<EntryValues> values;
+    if (tableOnly(state)) {
+        const auto table = currentLedgerTable(state);
+        if (!table || !state.tables.openForWriting(*table, "", tables::kStorePassword))
+            return false;
+        values = readEntryOfRow(state.tables, row);
+    } else {
+        const LedgerRows* rows = openLedgerForChange(state, view);
+        if (rows && row < rows->size()) values = rows->values(row);
+    }
+    if (!values) return false;
     const auto binId = moveEntryToBin(state, row, view);
     if (!binId) return false;
-    if (ChangeHistory* history = currentHistory(state)) history->recordDelete(*binId, values);
+    if (ChangeHistory* history = currentHistory(state)) history->recordDelete(*binId, *values);
     return true;
 }
 
@@ -213,6 +249,7 @@ bool clearEntries(AppState& state, EntryListView* view) {
 }
 
 bool eraseEntry(AppState& state, std::size_t row, EntryListView* view) {
+    if (tableOnly(state)) return eraseFromTable(state, row);
     LedgerRows* rows = openLedgerForChange(state, view);
     if (!rows || row >= rows->size()) return false;
     auto& tables = state.tables;

@@ -3,12 +3,17 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "entry/ledger_rows.h"
 
 namespace qinghe {
 struct AppState;
+}
+
+namespace qinghe::store {
+class TableStore;
 }
 
 namespace qinghe::entry {
@@ -35,5 +40,9 @@ std::string entryCellText(const LedgerRows& rows, std::size_t row, int column);
 // when it cannot be opened or lacks the entry fields (never the rows of
 // another table).
 std::shared_ptr<LedgerRows> loadLedgerRows(AppState& state, const std::filesystem::path& table);
+// The values of row `row` as loadLedgerRows reads them, from the current
+// table's record (a ledger's entry table), for a change that does not read
+// every row; nothing when it cannot be read.
+std::optional<EntryValues> readEntryOfRow(store::TableStore& tables, std::size_t row);
 
 }  // namespace qinghe::entry

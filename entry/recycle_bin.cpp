@@ -12,6 +12,7 @@
 #include "common/standard_messages.h"
 #include "entry/entry_changes.h"
 #include "entry/entry_list.h"
+#include "entry/entry_rows.h"
 #include "entry/ledger_change.h"
 #include "entry/recycle_bin_texts.h"
 #include "session/app_state.h"
@@ -153,9 +154,16 @@ bool ledgerHolds(AppState& state, const std::filesystem::path& table, const BinR
                  const std::string& vouchers) {
     if (!selectTable(state, table, false)) return false;
     const auto row = rowOfSequence(state.tables, record.origin);
+    if (!row) return false;
+    // A ledger opened for one change alone has its rows in its table only.
     const LedgerRows* rows = state.currentLedger.rows.get();
-    if (!row || !rows || *row >= rows->size() || rows->values(*row) != record.entry.values)
-        return false;
+    std::optional<EntryValues> values;
+    if (rows) {
+        if (*row < rows->size()) values = rows->values(*row);
+    } else if (state.currentLedger.tableOnly) {
+        values = readEntryOfRow(state.tables, *row);
+    }
+    if (!values || *values != record.entry.values) return false;
     // Pictures that cannot be read moved as none.
     const auto held = readVouchersHere(state, state.tables.fieldNumber(field::kVouchers));
     return held.value_or(std::string()) == vouchers;
@@ -429,19 +437,24 @@ std::optional<std::string> readBinVouchers(AppState& state, std::int32_t id) {
 }
 
 std::optional<std::int32_t> moveEntryToBin(AppState& state, std::size_t row, EntryListView* view) {
-    LedgerRows* rows = openLedgerForChange(state, view);
+    // A ledger opened for one change alone: its table has the entry.
+    const bool tableOnly = state.currentLedger.tableOnly && !state.currentLedger.rows;
+    LedgerRows* rows = tableOnly ? nullptr : openLedgerForChange(state, view);
     const auto table = currentLedgerTable(state);
-    if (!rows || !table || row >= rows->size()) return std::nullopt;
+    if ((!rows && !tableOnly) || !table || (rows && row >= rows->size())) return std::nullopt;
     if (!settledForMove(state, *table)) return std::nullopt;
     TableStore& tables = state.tables;
     if (!selectTable(state, *table, true) || !tables.goTo(static_cast<std::int32_t>(row + 1)))
         return std::nullopt;
+    const std::optional<EntryValues> values =
+        rows ? std::optional<EntryValues>(rows->values(row)) : readEntryOfRow(tables, row);
+    if (!values) return std::nullopt;
     const std::int32_t sequence = std::abs(tables.currentSequence());
     // Pictures that cannot be read (a damaged chain) are gone already: the
     // entry moves without them rather than staying for ever.
     const std::string vouchers =
         readVouchersHere(state, tables.fieldNumber(field::kVouchers)).value_or(std::string());
-    const auto numbers = takeIntoBin(state, *table, {{rows->values(row), sequence}}, {vouchers});
+    const auto numbers = takeIntoBin(state, *table, {{*values, sequence}}, {vouchers});
     if (!numbers) {
         static_cast<void>(selectTable(state, *table, true));
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "ledger/ledger_opening.h"
 
 #include "common/standard_messages.h"
+#include "entry/entry_rows.h"
 #include "entry/recycle_bin.h"
 #include "import/imported_numbers.h"
 #include "ledger/access_password.h"
@@ -90,6 +91,29 @@ OpenLedgerResult openLedger(AppState& state, std::int32_t recordNumber, LedgerVi
     entry::settleRecycleBin(state, *table);
     entry::fillEntryAndQueryLists(state, view);
     view.showEntryPage();
+    return OpenLedgerResult::Opened;
+}
+
+OpenLedgerResult openLedgerToDelete(AppState& state, std::int32_t recordNumber) {
+    if (const auto opened = openTable(state, recordNumber); opened != OpenLedgerResult::Opened)
+        return opened;
+    const auto table =
+        tables::storedPathToFile(state.run, state.currentLedger.saveTo, tables::kDataFolder);
+    // What was cut short is settled as at a full open. An import or a posting
+    // is decided by the rows it left: only then are the entries read.
+    import::NumbersRead numbersRead = import::NumbersRead::Read;
+    plan::RecurringRead recurringRead = plan::RecurringRead::Read;
+    const bool numbersWait = !import::settleImportedNumbers(state, *table, &numbersRead) &&
+                             numbersRead != import::NumbersRead::Damaged;
+    const bool postingWaits = !plan::settleRecurring(state, &recurringRead) &&
+                              recurringRead != plan::RecurringRead::Damaged;
+    if (numbersWait || postingWaits) {
+        state.currentLedger.rows = entry::loadLedgerRows(state, *table);
+        static_cast<void>(import::settleImportedNumbers(state, *table));
+        static_cast<void>(plan::settleRecurring(state));
+    }
+    entry::settleRecycleBin(state, *table);
+    state.currentLedger.tableOnly = true;
     return OpenLedgerResult::Opened;
 }
 

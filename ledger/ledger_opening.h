@@ -22,4 +22,10 @@ OpenLedgerResult openLedger(AppState& state, std::int32_t recordNumber, LedgerVi
 // means current.
 OpenLedgerResult openLedgerToAdd(AppState& state, std::int32_t recordNumber);
 
+// As openLedger, for deleting one entry (the tool's delete-entry): the access
+// password, the entry table and the settling of what was cut short, but the
+// entries are read only when an import or a posting cut short needs them to
+// be settled, and no lists. Opened means current.
+OpenLedgerResult openLedgerToDelete(AppState& state, std::int32_t recordNumber);
+
 }  // namespace qinghe::ledger

@@ -36,20 +36,23 @@ bool getU64(std::string_view in, std::size_t& at, std::uint64_t& v) {
 // A change's encoded form: the count of files, then for each its index, the
 // length it is cut to first (or none), its new length and the count of
 // writes, each write as its offset and size before its bytes.
-std::uint64_t encodedSize(const ChangeLog::Change& change) {
+std::uint64_t encodedSize(const ChangeLog::Change& change,
+                          const ChangeLog::StreamedWrite* streamed) {
     std::uint64_t size = 8;
     for (const auto& commit : change) {
         if (!commit) continue;
         size += 32;
         for (const auto& write : commit->writes) size += 16 + write.bytes.size();
     }
+    if (streamed) size += 16 + streamed->size;
     return size;
 }
 
 // Hands over the encoded form piece by piece, in order: the writes' bytes are
 // never copied into one buffer (a purge writes tens of megabytes). A piece is
-// valid only during the call.
-void encodeChange(const ChangeLog::Change& change,
+// valid only during the call. `streamed` bytes follow their file's writes;
+// false when they could not be made.
+bool encodeChange(const ChangeLog::Change& change, const ChangeLog::StreamedWrite* streamed,
                   const std::function<void(std::string_view piece)>& take) {
     std::string head;
     std::uint64_t files = 0;
@@ -59,11 +62,12 @@ void encodeChange(const ChangeLog::Change& change,
     for (std::size_t index = 0; index < change.size(); ++index) {
         if (!change[index]) continue;
         const OverlayFile::Commit& commit = *change[index];
+        const bool streams = streamed && streamed->file == index;
         head.clear();
         putU64(head, index);
         putU64(head, commit.cutFirst.value_or(kNoCut));
         putU64(head, commit.length);
-        putU64(head, commit.writes.size());
+        putU64(head, commit.writes.size() + (streams ? 1 : 0));
         take(head);
         for (const auto& write : commit.writes) {
             head.clear();
@@ -72,7 +76,20 @@ void encodeChange(const ChangeLog::Change& change,
             take(head);
             take(write.bytes);
         }
+        if (streams) {
+            head.clear();
+            putU64(head, streamed->offset);
+            putU64(head, streamed->size);
+            take(head);
+            std::uint64_t made = 0;
+            const bool produced = streamed->produce([&](std::string_view piece) {
+                made += piece.size();
+                take(piece);
+            });
+            if (!produced || made != streamed->size) return false;
+        }
     }
+    return true;
 }
 
 // Reads the encoded form at `at` and moves past it; the writes point into
@@ -145,8 +162,8 @@ bool ChangeLog::start(std::string_view dataHead) {
     return ok;
 }
 
-std::uint64_t ChangeLog::recordSize(const Change& change) {
-    return kRecordHead + encodedSize(change) + kChecksumSize;
+std::uint64_t ChangeLog::recordSize(const Change& change, const StreamedWrite* streamed) {
+    return kRecordHead + encodedSize(change, streamed) + kChecksumSize;
 }
 
 bool ChangeLog::full(std::uint64_t bytes) const {
@@ -155,9 +172,11 @@ bool ChangeLog::full(std::uint64_t bytes) const {
     return end_ > kHeaderSize && end_ + bytes > kArea;
 }
 
-ChangeLog::Appended ChangeLog::append(const Change& change) {
+ChangeLog::Appended ChangeLog::append(const Change& change, const StreamedWrite* streamed) {
     if (!file_) return Appended::NotMade;
-    const std::uint64_t size = recordSize(change);
+    // A streamed write belongs to a file the change has a part of.
+    if (streamed && !change[streamed->file]) return Appended::NotMade;
+    const std::uint64_t size = recordSize(change, streamed);
     std::string head(kRecordMagic, 4);
     head.append(4, '\0');
     putU64(head, size);
@@ -171,7 +190,9 @@ ChangeLog::Appended ChangeLog::append(const Change& change) {
     // A record beyond the area grows the log: its room is taken first.
     bool ok = end_ + size <= size_ || file_->reserve(end_ + size);
     if (!ok) return Appended::NotMade;
+    std::uint64_t emitted = 0;  // bytes of the record handed over so far
     auto put = [&](std::string_view piece) {
+        emitted += piece.size();
         if (joined) {
             buffer.append(piece);
         } else {
@@ -185,12 +206,22 @@ ChangeLog::Appended ChangeLog::append(const Change& change) {
         put(piece);
     };
     summed(head);
-    encodeChange(change, summed);
+    // The streamed bytes start right after the head of their write.
+    std::uint64_t streamedStart = 0;
+    ChangeLog::StreamedWrite marked;
+    if (streamed) {
+        marked = *streamed;
+        marked.produce = [&](const std::function<void(std::string_view)>& take) {
+            streamedStart = end_ + emitted;
+            return streamed->produce(take);
+        };
+    }
+    ok = encodeChange(change, streamed ? &marked : nullptr, summed) && ok;
     std::string trailer;
     putU64(trailer, sum.value());
     put(trailer);
     if (joined) {
-        ok = file_->writeAt(at, buffer.data(), buffer.size());
+        ok = ok && file_->writeAt(at, buffer.data(), buffer.size());
         at += buffer.size();
     }
     ok = ok && file_->sync();
@@ -198,6 +229,9 @@ ChangeLog::Appended ChangeLog::append(const Change& change) {
         end_ = at;
         size_ = std::max(size_, at);
         ++sequence_;
+        streamedAt_ = streamedStart;
+        streamedOffset_ = streamed ? streamed->offset : 0;
+        streamedSize_ = streamed ? streamed->size : 0;
         return Appended::Made;
     }
     // Whatever of it reached the log is made unreadable, so that it cannot
@@ -205,6 +239,22 @@ ChangeLog::Appended ChangeLog::append(const Change& change) {
     const std::string blank(kRecordHead, '\0');
     if (file_->writeAt(end_, blank.data(), blank.size()) && file_->sync()) return Appended::NotMade;
     return Appended::Unknown;
+}
+
+bool ChangeLog::copyStreamed(File& target) {
+    if (!file_) return false;
+    constexpr std::size_t kPiece = 1u << 20;
+    std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, streamedSize_)),
+                       '\0');
+    for (std::uint64_t done = 0; done < streamedSize_;) {
+        const auto n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, streamedSize_ - done));
+        if (!file_->readAt(streamedAt_ + done, buffer.data(), n) ||
+            !target.writeAt(streamedOffset_ + done, buffer.data(), n))
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 bool ChangeLog::restart(std::string_view dataHead) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,19 @@ class ChangeLog {
     // fit after the ones there starts a new epoch first.
     static constexpr std::uint64_t kArea = 1u << 20;
 
+    // One write too large to hold in memory (a purge's moved records): its
+    // bytes are made piece by piece while its record is written, after the
+    // writes of its file's part of the change, and read back from the log
+    // to reach the file. Encoded as any other write.
+    struct StreamedWrite {
+        FileIndex file = kData;
+        std::uint64_t offset = 0;
+        std::uint64_t size = 0;
+        // Hands over exactly `size` bytes in order through `put` (each piece
+        // valid only during the call); false when they cannot be made.
+        std::function<bool(const std::function<void(std::string_view)>& put)> produce;
+    };
+
     ChangeLog(FileSystem& files, std::filesystem::path path);
 
     const std::filesystem::path& path() const { return path_; }
@@ -62,14 +76,21 @@ class ChangeLog {
     enum class Appended { Made, NotMade, Unknown };
     // Appends one record and flushes it. NotMade: the log holds nothing of it;
     // Unknown: it may come back at the next open.
-    Appended append(const Change& change);
+    // With `streamed`, its bytes follow the change's writes of its file (its
+    // file's part of the change must be there); the change's parts of the
+    // files after it are encoded after those bytes, so they may be finished by
+    // the producer.
+    Appended append(const Change& change, const StreamedWrite* streamed = nullptr);
+    // After an append with a streamed write was made: its bytes copied from
+    // the log into `target` at their offset, a piece at a time.
+    [[nodiscard]] bool copyStreamed(File& target);
     // After the table's files were flushed: a new epoch, so no record before
     // it is replayed again.
     [[nodiscard]] bool restart(std::string_view dataHead);
     // After the table's files were flushed: the log goes, durably.
     [[nodiscard]] bool remove();
 
-    static std::uint64_t recordSize(const Change& change);
+    static std::uint64_t recordSize(const Change& change, const StreamedWrite* streamed = nullptr);
     // Makes a change on the given files (null: a file it does not touch),
     // without flushing them.
     [[nodiscard]] static bool apply(const Change& change,
@@ -102,6 +123,10 @@ class ChangeLog {
     std::uint64_t sequence_ = 0;  // of the last record
     std::uint64_t end_ = kHeaderSize;
     std::uint64_t size_ = 0;  // the log file's length
+    // Where the last streamed write's bytes lie in the log, and where they go.
+    std::uint64_t streamedAt_ = 0;
+    std::uint64_t streamedOffset_ = 0;
+    std::uint64_t streamedSize_ = 0;
     // Loaded: the data file's first bytes the epoch began with, and the
     // records with the bytes their changes point into.
     std::string head_;

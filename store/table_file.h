@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -201,6 +202,10 @@ class TableFile {
     std::optional<TableSums> nextSums();
     std::optional<std::uint64_t> nextRecordsSum(std::uint64_t current);
     std::optional<std::uint64_t> nextCompanionSum(std::uint64_t current);
+    // The sums once a purge that moves the records from `first` on is made,
+    // but for those records (the purge takes them out and puts them in as it
+    // moves them); `head` is its change of the bytes before them.
+    std::optional<TableSums> purgeSums(std::int32_t first, const OverlayFile::Commit& head);
     // Puts sums (nothing: none, an empty file) into the held changes.
     bool holdSums(const std::optional<TableSums>& sums);
     // After a commit made them: the counts they are of.
@@ -231,10 +236,30 @@ class TableFile {
     [[nodiscard]] bool writeCounts(std::int32_t recordCount, std::int32_t nextSequence);
 
     // --- purge (table_purge.cpp)
-    // The purge's move of the records after `first` (enciphered tables): each
-    // page's key stream is made once, to decipher the old bytes and to
-    // encipher the new ones. The new bytes from `first`'s offset on.
-    std::optional<std::string> movedTail(std::int32_t first, std::uint64_t& newLength);
+    // What a purge moves: the records from `first` on, `count` of them
+    // before it, `live` after; the new records go from `tailOffset` up to
+    // `newLength`.
+    struct PurgeMove {
+        std::int32_t first = 0;
+        std::int32_t count = 0;
+        std::int32_t live = 0;
+        std::uint64_t tailOffset = 0;
+        std::uint64_t newLength = 0;
+        // The records whose held bytes differ from the logged ones, which the
+        // sums are of.
+        std::vector<UnitRange> differing;
+    };
+    // The records marked deleted, from a pass that deciphers only their
+    // sequence numbers; nothing when a read failed.
+    std::optional<std::vector<std::int32_t>> findMarks();
+    // Hands over the moved records, a batch at a time: read, deciphered, the
+    // marked ones left out, enciphered at their new place. With `sums`, the
+    // records' sums taken out at their old places and put in at their new.
+    bool moveRecords(const PurgeMove& move, std::optional<TableSums>& sums,
+                     const std::function<void(std::string_view)>& put);
+    // The purge's change, its moved records streamed into the log's record
+    // and from there into the data file.
+    bool commitPurge(const PurgeMove& move);
 
     // --- commit and checkpoint (table_commit.cpp)
     bool commitLogged();

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/file_layer.h"
+#include "store/overlay_file.h"
 
 namespace qinghe::store {
 
@@ -64,5 +66,17 @@ std::optional<std::uint64_t> recordsSumOf(File& file, std::uint64_t from, std::u
                                           std::uint64_t recordsOffset, std::size_t recordSize);
 std::optional<std::uint64_t> blocksSumOf(File& file, std::uint64_t from, std::uint64_t to);
 std::optional<std::uint64_t> headSumOf(File& file, std::uint64_t recordsOffset);
+
+// Units (records or blocks) [from, to).
+struct UnitRange {
+    std::uint64_t from;
+    std::uint64_t to;
+};
+// The units that the writes of a change touch (units of `unit` bytes from
+// `start` on) and the units between the old count and the new, sorted and
+// joined, below the larger count.
+std::vector<UnitRange> touchedUnits(const OverlayFile::Commit& commit, std::uint64_t start,
+                                    std::uint64_t unit, std::uint64_t oldCount,
+                                    std::uint64_t newCount);
 
 }  // namespace qinghe::store

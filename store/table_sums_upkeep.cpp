@@ -9,20 +9,11 @@
 #include "store/table_file.h"
 
 namespace qinghe::store {
-namespace {
-
-struct Range {
-    std::uint64_t from;
-    std::uint64_t to;
-};
-
-// The units (records or blocks) the writes of a change touch, the units
-// between the old count and the new, sorted and joined, below `limit`.
-std::vector<Range> touchedUnits(const OverlayFile::Commit& commit, std::uint64_t start,
-                                std::uint64_t unit, std::uint64_t oldCount,
-                                std::uint64_t newCount) {
+std::vector<UnitRange> touchedUnits(const OverlayFile::Commit& commit, std::uint64_t start,
+                                    std::uint64_t unit, std::uint64_t oldCount,
+                                    std::uint64_t newCount) {
     const std::uint64_t limit = std::max(oldCount, newCount);
-    std::vector<Range> ranges{{std::min(oldCount, newCount), limit}};
+    std::vector<UnitRange> ranges{{std::min(oldCount, newCount), limit}};
     for (const auto& write : commit.writes) {
         const std::uint64_t end = write.offset + write.bytes.size();
         if (end <= start || write.bytes.empty()) continue;
@@ -31,9 +22,9 @@ std::vector<Range> touchedUnits(const OverlayFile::Commit& commit, std::uint64_t
         if (first < limit) ranges.push_back({first, std::min(last, limit)});
     }
     std::sort(ranges.begin(), ranges.end(),
-              [](const Range& a, const Range& b) { return a.from < b.from; });
-    std::vector<Range> joined;
-    for (const Range& range : ranges) {
+              [](const UnitRange& a, const UnitRange& b) { return a.from < b.from; });
+    std::vector<UnitRange> joined;
+    for (const UnitRange& range : ranges) {
         if (range.from >= range.to) continue;
         if (!joined.empty() && range.from <= joined.back().to) {
             joined.back().to = std::max(joined.back().to, range.to);
@@ -43,8 +34,6 @@ std::vector<Range> touchedUnits(const OverlayFile::Commit& commit, std::uint64_t
     }
     return joined;
 }
-
-}  // namespace
 
 std::optional<TableSums> TableFile::computeSums() {
     TableSums sums;
@@ -74,7 +63,7 @@ std::optional<std::uint64_t> TableFile::nextRecordsSum(std::uint64_t current) {
     // Emptied: nothing of the records before is read to take it out.
     if (newCount == 0) return *newHead;
     std::uint64_t sum = current - *oldHead + *newHead;
-    for (const Range& range :
+    for (const UnitRange& range :
          touchedUnits(data_.held().pending(), recordsOffset_, size, oldCount, newCount)) {
         auto before = recordsSumOf(data_.logged(), range.from, std::min(range.to, oldCount),
                                    recordsOffset_, size);
@@ -94,13 +83,39 @@ std::optional<std::uint64_t> TableFile::nextCompanionSum(std::uint64_t current) 
     // Back to the header alone: nothing of the blocks before is read.
     if (newCount == 1) return blocksSumOf(after, 0, 1);
     std::uint64_t sum = current;
-    for (const Range& range : touchedUnits(after.pending(), 0, kBlockSize, oldCount, newCount)) {
+    for (const UnitRange& range :
+         touchedUnits(after.pending(), 0, kBlockSize, oldCount, newCount)) {
         auto was = blocksSumOf(before, range.from, std::min(range.to, oldCount));
         auto is = blocksSumOf(after, range.from, std::min(range.to, newCount));
         if (!was || !is) return std::nullopt;
         sum = sum - *was + *is;
     }
     return sum;
+}
+
+std::optional<TableSums> TableFile::purgeSums(std::int32_t first, const OverlayFile::Commit& head) {
+    TableSums next = *sums_;
+    const std::size_t size = static_cast<std::size_t>(header_.recordSize);
+    const auto oldHead = headSumOf(data_.logged(), recordsOffset_);
+    const auto newHead = headSumOf(data_.held(), recordsOffset_);
+    if (!oldHead || !newHead) return std::nullopt;
+    const auto kept = static_cast<std::uint64_t>(first);
+    const std::uint64_t oldKept = std::min<std::uint64_t>(std::max(sumsRecords_, 0), kept);
+    std::uint64_t sum = next.records - *oldHead + *newHead;
+    for (const UnitRange& range : touchedUnits(head, recordsOffset_, size, oldKept, kept)) {
+        auto before = recordsSumOf(data_.logged(), range.from, std::min(range.to, oldKept),
+                                   recordsOffset_, size);
+        auto after = recordsSumOf(data_.held(), range.from, range.to, recordsOffset_, size);
+        if (!before || !after) return std::nullopt;
+        sum = sum - *before + *after;
+    }
+    next.records = sum;
+    if (companionFile_ && companionFile_->held().changed()) {
+        auto companion = nextCompanionSum(next.companion);
+        if (!companion) return std::nullopt;
+        next.companion = *companion;
+    }
+    return next;
 }
 
 std::optional<TableSums> TableFile::nextSums() {

@@ -126,13 +126,17 @@ class RecycleBinCrashTest : public ::testing::Test {
         EXPECT_EQ(items, (std::vector<std::string>{"gone", "one", "three", "two"}));
     }
 
-    void crashTest(const std::string& name, const std::function<bool(Run&)>& flow) {
+    // `toDelete`: the ledger opened as the tool opens it to delete one entry,
+    // its rows not read.
+    void crashTest(const std::string& name, const std::function<bool(Run&)>& flow,
+                   bool toDelete = false) {
         CrashHarness::expectBeforeOrAfter<Seen>(
             name, household(),
             [&](MemoryFileSystem& disk) {
                 Run run(*this, disk);
-                if (ledger::openLedger(run.state, 1, run.view) != ledger::OpenLedgerResult::Opened)
-                    return false;
+                const auto opened = toDelete ? ledger::openLedgerToDelete(run.state, 1)
+                                             : ledger::openLedger(run.state, 1, run.view);
+                if (opened != ledger::OpenLedgerResult::Opened) return false;
                 return flow(run);
             },
             [&](MemoryFileSystem& disk) { return look(disk); }, expectEachOnce);
@@ -150,6 +154,18 @@ class RecycleBinCrashTest : public ::testing::Test {
 TEST_F(RecycleBinCrashTest, DeletingAnEntryWithPictures) {
     crashTest("delete into the bin",
               [](Run& run) { return entry::deleteEntry(run.state, 1, &run.view); });
+}
+
+TEST_F(RecycleBinCrashTest, DeletingAnEntryOfALedgerOpenedForTheDeletionAlone) {
+    crashTest(
+        "delete into the bin, rows not read",
+        [](Run& run) {
+            const bool deleted = entry::deleteEntry(run.state, 1, &run.view);
+            // Nothing read every row for it.
+            EXPECT_FALSE(run.state.currentLedger.rows);
+            return deleted;
+        },
+        true);
 }
 
 TEST_F(RecycleBinCrashTest, ClearingTheLedger) {

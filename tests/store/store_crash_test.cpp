@@ -36,15 +36,17 @@ class StoreCrashTest : public ::testing::Test {
   protected:
     const std::filesystem::path path_ = "/crash/entries.edb";
 
-    MemoryFileSystem sixEntries() {
+    MemoryFileSystem sixEntries() { return entries(6); }
+
+    MemoryFileSystem entries(int count) {
         MemoryFileSystem disk;
         TableStore store(disk, clock_);
         EXPECT_TRUE(store.createTable(path_, entryFields(), kStorePassword));
         EXPECT_TRUE(store.open(path_, "", kStorePassword));
-        for (int i = 1; i <= 6; ++i) {
+        for (int i = 1; i <= count; ++i) {
             EXPECT_TRUE(store.append() && store.write(field::kAmount, i * 1.25) &&
                         store.write(field::kNote, "note " + std::to_string(i)) &&
-                        store.write(field::kVouchers, Bytes{voucherFor(i)}));
+                        (i > 6 || store.write(field::kVouchers, Bytes{voucherFor(i)})));
         }
         EXPECT_TRUE(store.commit());
         return disk;
@@ -125,6 +127,13 @@ TEST_F(StoreCrashTest, ChangingAnEntryAndItsVouchers) {
 
 TEST_F(StoreCrashTest, RemovingAndPurgingAnEntry) {
     crashTest("purge", sixEntries(),
+              [](TableStore& store) { return store.goTo(3) && store.remove() && store.purge(); });
+}
+
+// The records moved are more than the change log's area holds: they go from
+// the log's record straight into the data file.
+TEST_F(StoreCrashTest, RemovingAndPurgingAnEntryOfATableLargerThanTheLog) {
+    crashTest("large purge", entries(1760),
               [](TableStore& store) { return store.goTo(3) && store.remove() && store.purge(); });
 }
 

@@ -7,6 +7,7 @@
 #include "tables/schemas.h"
 #include "tables/store_failures.h"
 #include "tests/store/store_fixture.h"
+#include "tests/support/peak_memory.h"
 
 namespace qinghe::store {
 namespace {
@@ -125,6 +126,7 @@ TEST_F(SequenceTest, PurgesOfEnciphered611ByteRecordsAcrossPagesKeepEveryLiveRec
         const char* what;
         std::vector<int> marked;  // 0-based
         bool reopen;              // the marks made before the table was opened again
+        int records = 200;
     } cases[] = {
         {"the first", {0}, false},
         {"the last", {199}, false},
@@ -133,6 +135,9 @@ TEST_F(SequenceTest, PurgesOfEnciphered611ByteRecordsAcrossPagesKeepEveryLiveRec
         {"scattered", {3, 40, 41, 120, 188, 199}, false},
         {"scattered, looked for", {3, 40, 41, 120, 188, 199}, true},
         {"all but one", {}, false},
+        // More records move than the change log's area holds, in batches.
+        {"scattered in a large table", {2, 1200, 1201, 2399}, false, 2400},
+        {"scattered in a large table, looked for", {2, 1200, 1201, 2399}, true, 2400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,14 +146,14 @@ TEST_F(SequenceTest, PurgesOfEnciphered611ByteRecordsAcrossPagesKeepEveryLiveRec
         std::filesystem::remove(path);
         ASSERT_TRUE(store_->createTable(path, tables::entryFields(), tables::kStorePassword));
         ASSERT_TRUE(store_->open(path, "", tables::kStorePassword));
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < c.records; ++i) {
             ASSERT_TRUE(store_->append() && store_->write(tables::field::kAmount, i + 0.5) &&
                         store_->write(tables::field::kNote, std::string(1 + i % 500, 'n')));
         }
         ASSERT_TRUE(store_->commit());
         std::vector<int> marked = c.marked;
         if (marked.empty()) {
-            for (int i = 0; i < 200; ++i)
+            for (int i = 0; i < c.records; ++i)
                 if (i != 137) marked.push_back(i);
         }
         for (int index : marked) {
@@ -164,7 +169,7 @@ TEST_F(SequenceTest, PurgesOfEnciphered611ByteRecordsAcrossPagesKeepEveryLiveRec
         EXPECT_TRUE(store_->closeAll());
         ASSERT_TRUE(store_->open(path, "", tables::kStorePassword));
         std::vector<double> expected;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < c.records; ++i) {
             if (std::find(marked.begin(), marked.end(), i) == marked.end())
                 expected.push_back(i + 0.5);
         }
@@ -178,8 +183,56 @@ TEST_F(SequenceTest, PurgesOfEnciphered611ByteRecordsAcrossPagesKeepEveryLiveRec
             store_->skip();
         }
         EXPECT_EQ(found, expected);
-        EXPECT_TRUE(store::checkTable(files_, path, tables::kStorePassword).problems.empty());
+        const store::TableCheck check = store::checkTable(files_, path, tables::kStorePassword);
+        EXPECT_TRUE(check.problems.empty());
+        EXPECT_EQ(check.sums, store::TableCheck::Sums::Agree);
     }
+}
+
+// A purge moves the records a batch at a time, through the change log into
+// the data file: what it holds does not grow with the table.
+TEST_F(SequenceTest, APurgeHoldsLittleOfALargeTable) {
+    if (!testing::kMemoryBoundsHold) GTEST_SKIP() << "resident memory says nothing here";
+    const auto path = file("large.edb");
+    constexpr int kRecords = 12000;  // of 4 KiB: 48 MiB
+    ASSERT_TRUE(store_->createTable(path,
+                                    {{"n", store::FieldType::Integer, 0},
+                                     {"s", store::FieldType::Text, 1000},
+                                     {"t", store::FieldType::Text, 1000},
+                                     {"u", store::FieldType::Text, 1000},
+                                     {"v", store::FieldType::Text, 1000},
+                                     {"b", store::FieldType::ByteSet, 0}},
+                                    tables::kStorePassword));
+    ASSERT_TRUE(store_->open(path, "", tables::kStorePassword));
+    for (int i = 0; i < kRecords; ++i) {
+        ASSERT_TRUE(store_->append() && store_->write("n", std::int32_t{i}) &&
+                    store_->write("s", std::string(1 + i % 1000, 's')));
+        if (i < 3) {
+            ASSERT_TRUE(store_->write("b", Bytes{std::string(900, 'b')}));
+        }
+        if (i % 1000 == 999) {
+            ASSERT_TRUE(store_->commit());
+        }
+    }
+    EXPECT_TRUE(store_->closeAll());
+
+    const auto peak = testing::peakMemoryAbove([&] {
+        store::TableStore store(files_, clock_);
+        return store.open(path, "", tables::kStorePassword) && store.goTo(2) && store.remove() &&
+               store.purge() && store.closeAll();
+    });
+    ASSERT_TRUE(peak) << "the purge failed";
+    EXPECT_LT(*peak, 12 << 20);
+
+    ASSERT_TRUE(store_->open(path, "", tables::kStorePassword));
+    EXPECT_EQ(store_->recordCount(), kRecords - 1);
+    ASSERT_TRUE(store_->goTo(2));
+    EXPECT_EQ(toInteger(*store_->read("n")), 2);
+    ASSERT_TRUE(store_->goTo(kRecords - 1));
+    EXPECT_EQ(toInteger(*store_->read("n")), kRecords - 1);
+    const store::TableCheck check = store::checkTable(files_, path, tables::kStorePassword);
+    EXPECT_TRUE(check.problems.empty());
+    EXPECT_EQ(check.sums, store::TableCheck::Sums::Agree);
 }
 
 TEST_F(SequenceTest, ZapEmptiesTheTableButKeepsTheNextNumber) {
