@@ -24,7 +24,10 @@ std::optional<std::string> ledgerPasswordInGbk(const std::optional<std::string>&
 
 namespace {
 
-bool openOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view) {
+// How a command opens the ledger once it is found in the registry.
+using Opener = ledger::OpenLedgerResult (*)(AppState&, std::int32_t, CapturedLists*);
+
+bool openOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view, Opener open) {
     // A missing registry is not made here: it holds no ledger.
     std::int32_t records = 0;
     if (state.files.exists(ledger::registryFile(state))) {
@@ -39,8 +42,7 @@ bool openOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view)
                   << " (the registry holds " << records << ")\n";
         return false;
     }
-    switch (view ? ledger::openLedger(state, recordNumber, *view)
-                 : ledger::openLedgerToAdd(state, recordNumber)) {
+    switch (open(state, recordNumber, view)) {
         case ledger::OpenLedgerResult::Cancelled:
             std::cerr << "the ledger was not opened: its access password was not given or is "
                          "wrong (--ledger-password)\n";
@@ -53,19 +55,41 @@ bool openOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view)
     return true;
 }
 
-}  // namespace
-
-bool openLedgerOrTell(AppState& state, std::int32_t recordNumber, CapturedLists& view) {
-    return openOrTell(state, recordNumber, &view);
+ledger::OpenLedgerResult openWhole(AppState& state, std::int32_t record, CapturedLists* view) {
+    return ledger::openLedger(state, record, *view);
 }
 
-bool openLedgerToChangeOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view) {
-    // needpass lives in the user store; without one it is off.
+ledger::OpenLedgerResult openToAdd(AppState& state, std::int32_t record, CapturedLists*) {
+    return ledger::openLedgerToAdd(state, record);
+}
+
+ledger::OpenLedgerResult openToChange(AppState& state, std::int32_t record, CapturedLists* view) {
+    return ledger::openLedgerToChange(state, record, *view);
+}
+
+// needpass lives in the user store; without one it is off.
+bool openUserStoreOrTell(AppState& state) {
     if (state.files.exists(state.run.below(tables::kUserStorePath)) && !openUserStore(state)) {
         std::cerr << "the user store cannot be opened (damaged?)\n";
         return false;
     }
-    return openOrTell(state, recordNumber, view);
+    return true;
+}
+
+}  // namespace
+
+bool openLedgerOrTell(AppState& state, std::int32_t recordNumber, CapturedLists& view) {
+    return openOrTell(state, recordNumber, &view, openWhole);
+}
+
+bool openLedgerToChangeOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view) {
+    return openUserStoreOrTell(state) &&
+           openOrTell(state, recordNumber, view, view ? openWhole : openToAdd);
+}
+
+bool openLedgerForEntryChangeOrTell(AppState& state, std::int32_t recordNumber,
+                                    CapturedLists& view) {
+    return openUserStoreOrTell(state) && openOrTell(state, recordNumber, &view, openToChange);
 }
 
 }  // namespace qinghe::cli

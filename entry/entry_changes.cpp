@@ -8,6 +8,7 @@
 #include "common/ole_date.h"
 #include "entry/change_history.h"
 #include "entry/entry_list.h"
+#include "entry/entry_rows.h"
 #include "entry/ledger_change.h"
 #include "entry/recycle_bin.h"
 #include "session/app_state.h"
@@ -42,29 +43,22 @@ EntryValues asStored(const EntryValues& values, store::TableStore& tables, UserI
 // opened again (which finishes or drops the change) and its count tells
 // whether the entry was made.
 bool appendToTable(AppState& state, const EntryValues& values, const std::string& vouchers) {
-    const auto table = currentLedgerTable(state);
+    const auto before = openLedgerEntries(state);
+    if (!before) return false;
     auto& tables = state.tables;
-    if (!table || !tables.openForWriting(*table, "", tables::kStorePassword)) return false;
-    const std::int32_t before = tables.recordCount();
     if (tables.append() && writeValues(tables, values) &&
         tables.write(tables::field::kVouchers, store::Bytes{vouchers}) && tables.commit()) {
         return true;
     }
-    if (!tables.currentUncertain()) {
-        tables.discard();
-        return false;
-    }
-    static_cast<void>(tables.close());
-    return tables.openForWriting(*table, "", tables::kStorePassword) &&
-           tables.recordCount() == before + 1;
+    return settleFailedTableChange(state) &&
+           static_cast<std::size_t>(tables.recordCount()) == *before + 1;
 }
 
 }  // namespace
 
 bool addEntry(AppState& state, const EntryValues& values, const std::string& vouchers,
               EntryListView* view) {
-    if (state.currentLedger.tableOnly && !state.currentLedger.rows)
-        return appendToTable(state, values, vouchers);
+    if (tableOnlyLedger(state)) return appendToTable(state, values, vouchers);
     LedgerRows* rows = openLedgerForChange(state, view);
     if (!rows) return false;
     auto& tables = state.tables;
@@ -140,11 +134,14 @@ EntryValues storedForm(const EntryValues& values) {
 
 bool changeEntry(AppState& state, std::size_t row, const EntryValues& values,
                  const std::optional<std::string>& vouchers, EntryListView* view) {
-    LedgerRows* rows = openLedgerForChange(state, view);
-    if (!rows || row >= rows->size()) return false;
+    // A ledger opened table-only has no rows: its one record is read and
+    // written, and there are no lists to tell.
+    LedgerRows* rows = nullptr;
+    if (!tableOnlyLedger(state) && !(rows = openLedgerForChange(state, view))) return false;
+    const std::optional<EntryValues> before = ledgerEntry(state, row);
+    if (!before) return false;
     ChangeHistory* history = currentHistory(state);
     const bool recording = history && !history->replaying();
-    const EntryValues before = rows->values(row);
     std::optional<std::string> beforeVouchers;
     if (recording && vouchers) {
         beforeVouchers = readStoredVouchers(state, row);
@@ -153,17 +150,24 @@ bool changeEntry(AppState& state, std::size_t row, const EntryValues& values,
     }
     const std::int32_t sequence = recording ? sequenceOfRow(state, row) : 0;
     auto& tables = state.tables;
+    const auto record = static_cast<std::int32_t>(row + 1);
     const bool written =
-        tables.goTo(static_cast<std::int32_t>(row + 1)) && writeValues(tables, values) &&
+        tables.goTo(record) && writeValues(tables, values) &&
         (!vouchers || tables.write(tables::field::kVouchers, store::Bytes{*vouchers}));
     const EntryValues stored = written ? asStored(values, tables, state.user) : values;
     if (!written || !tables.commit()) {
+        if (!rows) {
+            return settleFailedTableChange(state) &&
+                   loadLedgerEntry(tables, record) == std::optional<EntryValues>(stored);
+        }
         const auto settled = settleFailedChange(state, view);
         return settled && row < settled->size() && settled->values(row) == stored;
     }
-    rows->replace(row, stored);
-    if (view) view->entryChanged(row, entryLabels(state));
-    if (recording) history->recordChange(sequence, before, beforeVouchers, stored, vouchers);
+    if (rows) {
+        rows->replace(row, stored);
+        if (view) view->entryChanged(row, entryLabels(state));
+    }
+    if (recording) history->recordChange(sequence, *before, beforeVouchers, stored, vouchers);
     return true;
 }
 
@@ -246,8 +250,8 @@ std::string readVouchers(AppState& state, std::size_t row) {
 }
 
 std::optional<std::string> readStoredVouchers(AppState& state, std::size_t row) {
-    LedgerRows* rows = openLedgerForChange(state, nullptr);
-    if (!rows || row >= rows->size() || !state.tables.goTo(static_cast<std::int32_t>(row + 1)))
+    const auto count = openLedgerEntries(state);
+    if (!count || row >= *count || !state.tables.goTo(static_cast<std::int32_t>(row + 1)))
         return std::nullopt;
     store::Value value = tables::readField(state.tables, state.user, tables::field::kVouchers);
     if (state.tables.lastReadDamaged()) return std::nullopt;

@@ -117,4 +117,22 @@ std::shared_ptr<LedgerRows> loadLedgerRows(AppState& state, const std::filesyste
     return rows;
 }
 
+std::optional<EntryValues> loadLedgerEntry(store::TableStore& tables, std::int32_t recordNumber) {
+    store::TableFile* file = tables.currentFile();
+    if (!file || recordNumber < 1 || recordNumber > file->recordCount()) return std::nullopt;
+    const EntryLayout layout = layoutOf(*file);
+    if (!layout.complete()) return std::nullopt;
+    const std::uint8_t* record = file->record(recordNumber - 1);
+    if (!record) return std::nullopt;
+    EntryValues values;
+    values.date = clampDate(store::loadF64(record + layout.date->offset));
+    values.direction = directionFromStored(store::loadI32(record + layout.direction->offset));
+    values.item = textAt(record, *layout.item);
+    values.amount = store::loadF64(record + layout.amount->offset);
+    values.member = textAt(record, *layout.member);
+    values.note = textAt(record, *layout.note);
+    values.hasVoucher = record[layout.voucher->offset] != 0;
+    return values;
+}
+
 }  // namespace qinghe::entry

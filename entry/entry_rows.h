@@ -1,14 +1,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "entry/ledger_rows.h"
 
 namespace qinghe {
 struct AppState;
+}
+
+namespace qinghe::store {
+class TableStore;
 }
 
 namespace qinghe::entry {
@@ -35,5 +41,10 @@ std::string entryCellText(const LedgerRows& rows, std::size_t row, int column);
 // when it cannot be opened or lacks the entry fields (never the rows of
 // another table).
 std::shared_ptr<LedgerRows> loadLedgerRows(AppState& state, const std::filesystem::path& table);
+
+// The entry of record `recordNumber` (1-based) of the current table, as
+// loadLedgerRows reads it into its row; nothing when there is no such record
+// or it cannot be read, or the table lacks the entry fields.
+std::optional<EntryValues> loadLedgerEntry(store::TableStore& tables, std::int32_t recordNumber);
 
 }  // namespace qinghe::entry

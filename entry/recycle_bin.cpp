@@ -12,6 +12,7 @@
 #include "common/standard_messages.h"
 #include "entry/entry_changes.h"
 #include "entry/entry_list.h"
+#include "entry/entry_rows.h"
 #include "entry/ledger_change.h"
 #include "entry/recycle_bin_texts.h"
 #include "session/app_state.h"
@@ -153,9 +154,14 @@ bool ledgerHolds(AppState& state, const std::filesystem::path& table, const BinR
                  const std::string& vouchers) {
     if (!selectTable(state, table, false)) return false;
     const auto row = rowOfSequence(state.tables, record.origin);
+    if (!row) return false;
+    // A ledger opened table-only has no rows: its record is read.
     const LedgerRows* rows = state.currentLedger.rows.get();
-    if (!row || !rows || *row >= rows->size() || rows->values(*row) != record.entry.values)
-        return false;
+    const std::optional<EntryValues> values =
+        rows ? (*row < rows->size() ? std::optional<EntryValues>(rows->values(*row)) : std::nullopt)
+             : loadLedgerEntry(state.tables, static_cast<std::int32_t>(*row + 1));
+    if (values != record.entry.values) return false;
+    if (!state.tables.goTo(static_cast<std::int32_t>(*row + 1))) return false;
     // Pictures that cannot be read moved as none.
     const auto held = readVouchersHere(state, state.tables.fieldNumber(field::kVouchers));
     return held.value_or(std::string()) == vouchers;
