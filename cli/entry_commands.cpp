@@ -23,6 +23,7 @@
 #include "entry/entry_removal.h"
 #include "entry/entry_rows.h"
 #include "entry/entry_window.h"
+#include "entry/ledger_change.h"
 #include "entry/voucher_strip.h"
 #include "ledger/ledger_opening.h"
 #include "ledger/registry.h"
@@ -185,13 +186,7 @@ LedgerRows lastEntry(AppState& state, std::int32_t& recordNumber) {
 
 // The row of entry `recordNumber`, when the ledger has it.
 std::optional<std::size_t> entryRow(AppState& state, std::int32_t recordNumber) {
-    const auto& rows = state.currentLedger.rows;
-    std::size_t count = rows ? rows->size() : 0;
-    // Opened for one change alone: the table counts its entries.
-    const auto table = entry::currentLedgerTable(state);
-    if (!rows && state.currentLedger.tableOnly && table &&
-        state.tables.openForWriting(*table, "", tables::kStorePassword))
-        count = static_cast<std::size_t>(state.tables.recordCount());
+    const std::size_t count = entry::openLedgerEntries(state).value_or(0);
     if (recordNumber < 1 || static_cast<std::size_t>(recordNumber) > count) {
         std::cerr << "there is no entry at record " << recordNumber << " (the ledger holds "
                   << count << ")\n";
@@ -274,7 +269,8 @@ int runChangeEntry(const ChangeOptions& options) {
     if (!session.ready()) return kRefused;
     AppState& state = session.state();
     CapturedLists view;
-    if (const int opened = openLedger(state, options.ledger, &view); opened != kDone) return opened;
+    // Its entries are not read: the change reads and writes the one record.
+    if (!openLedgerForEntryChangeOrTell(state, options.ledger.ledger, view)) return kRefused;
     const auto row = entryRow(state, options.entry);
     if (!row) return kRefused;
 
@@ -303,7 +299,14 @@ int runChangeEntry(const ChangeOptions& options) {
     entry::EntryScreens screens(view);
     const auto outcome = entry::openEntryWindow(state, *row, entry::EntryOpener::Modify, screens);
     if (outcome != entry::EntryWindowModel::Outcome::Saved) return kRefused;
-    printEntryLine(*state.currentLedger.rows, *row);
+    const auto changed = entry::ledgerEntry(state, *row);
+    if (!changed) {
+        std::cerr << "the entry was changed but cannot be read back\n";
+        return kDone;
+    }
+    LedgerRows shown;
+    shown.append(*changed);
+    printEntryLine(shown, 0, *row + 1);
     return kDone;
 }
 
@@ -331,7 +334,7 @@ int runDeleteEntry(const RemoveOptions& options) {
     AppState& state = session.state();
     CapturedLists view;
     // Its entries are not read: the deletion needs one record and the table.
-    if (!openLedgerToDeleteOrTell(state, options.ledger.ledger)) return kRefused;
+    if (!openLedgerForEntryChangeOrTell(state, options.ledger.ledger, view)) return kRefused;
     const auto row = entryRow(state, options.entry);
     if (!row) return kRefused;
     if (!entry::deleteSelectedEntry(state, *row, view)) {

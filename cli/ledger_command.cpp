@@ -25,9 +25,10 @@ std::optional<std::string> ledgerPasswordInGbk(const std::optional<std::string>&
 
 namespace {
 
-enum class Opening { Whole, ToAdd, ToDelete };
+// How a command opens the ledger once it is found in the registry.
+using Opener = ledger::OpenLedgerResult (*)(AppState&, std::int32_t, CapturedLists*);
 
-bool openOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view, Opening how) {
+bool openOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view, Opener open) {
     // A missing registry is not made here: it holds no ledger.
     std::int32_t records = 0;
     if (state.files.exists(ledger::registryFile(state))) {
@@ -42,10 +43,7 @@ bool openOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view,
                   << " (the registry holds " << records << ")\n";
         return false;
     }
-    const auto opened = how == Opening::Whole   ? ledger::openLedger(state, recordNumber, *view)
-                        : how == Opening::ToAdd ? ledger::openLedgerToAdd(state, recordNumber)
-                                                : ledger::openLedgerToDelete(state, recordNumber);
-    switch (opened) {
+    switch (open(state, recordNumber, view)) {
         case ledger::OpenLedgerResult::Cancelled:
             std::cerr << "the ledger was not opened: its access password was not given or is "
                          "wrong (--ledger-password)\n";
@@ -58,8 +56,20 @@ bool openOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view,
     return true;
 }
 
+ledger::OpenLedgerResult openWhole(AppState& state, std::int32_t record, CapturedLists* view) {
+    return ledger::openLedger(state, record, *view);
+}
+
+ledger::OpenLedgerResult openToAdd(AppState& state, std::int32_t record, CapturedLists*) {
+    return ledger::openLedgerToAdd(state, record);
+}
+
+ledger::OpenLedgerResult openToChange(AppState& state, std::int32_t record, CapturedLists* view) {
+    return ledger::openLedgerToChange(state, record, *view);
+}
+
 // needpass lives in the user store; without one it is off.
-bool userStoreOrTell(AppState& state) {
+bool openUserStoreOrTell(AppState& state) {
     if (state.files.exists(state.run.below(tables::kUserStorePath)) && !openUserStore(state)) {
         std::cerr << "the user store cannot be opened (damaged?)\n";
         return false;
@@ -70,20 +80,21 @@ bool userStoreOrTell(AppState& state) {
 }  // namespace
 
 bool openLedgerOrTell(AppState& state, std::int32_t recordNumber, CapturedLists& view) {
-    return openOrTell(state, recordNumber, &view, Opening::Whole);
+    return openOrTell(state, recordNumber, &view, openWhole);
 }
 
 bool openLedgerTableOrTell(AppState& state, std::int32_t recordNumber) {
-    return openOrTell(state, recordNumber, nullptr, Opening::ToAdd);
+    return openOrTell(state, recordNumber, nullptr, openToAdd);
 }
 
 bool openLedgerToChangeOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view) {
-    return userStoreOrTell(state) &&
-           openOrTell(state, recordNumber, view, view ? Opening::Whole : Opening::ToAdd);
+    return openUserStoreOrTell(state) &&
+           openOrTell(state, recordNumber, view, view ? openWhole : openToAdd);
 }
 
-bool openLedgerToDeleteOrTell(AppState& state, std::int32_t recordNumber) {
-    return userStoreOrTell(state) && openOrTell(state, recordNumber, nullptr, Opening::ToDelete);
+bool openLedgerForEntryChangeOrTell(AppState& state, std::int32_t recordNumber,
+                                    CapturedLists& view) {
+    return openUserStoreOrTell(state) && openOrTell(state, recordNumber, &view, openToChange);
 }
 
 }  // namespace qinghe::cli

@@ -26,8 +26,9 @@ bool openLedgerOrTell(AppState& state, std::int32_t recordNumber, CapturedLists&
 // for the ledger's password. Without a view the ledger is opened for adding
 // entries alone: its entries are not read (ledger::openLedgerToAdd).
 bool openLedgerToChangeOrTell(AppState& state, std::int32_t recordNumber, CapturedLists* view);
-// The same for deleting one entry: its entries are read only when something
-// cut short needs them (ledger::openLedgerToDelete).
-bool openLedgerToDeleteOrTell(AppState& state, std::int32_t recordNumber);
+// The same for changing one entry: its entries are not read unless a step
+// cut short needs them (ledger::openLedgerToChange).
+bool openLedgerForEntryChangeOrTell(AppState& state, std::int32_t recordNumber,
+                                    CapturedLists& view);
 
 }  // namespace qinghe::cli

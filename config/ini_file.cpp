@@ -267,7 +267,8 @@ std::string asGbk(std::string bytes) {
     return marked ? std::string(text) : bytes;
 }
 
-FileBytes readFile(const std::filesystem::path& file) {
+// The file's bytes as they are on the disk (`raw`) or as the GBK they stand for.
+FileBytes readFile(const std::filesystem::path& file, bool raw = false) {
     FileBytes out;
     // O_NONBLOCK: a FIFO put in the file's place must not block the open.
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -301,7 +302,7 @@ FileBytes readFile(const std::filesystem::path& file) {
         used += static_cast<std::size_t>(got);
     }
     bytes.resize(used);
-    bytes = asGbk(std::move(bytes));
+    if (!raw) bytes = asGbk(std::move(bytes));
     out.result = ReadResult::Read;
     return out;
 }
@@ -483,6 +484,11 @@ bool writeIniString(const std::filesystem::path& file, std::string_view section,
 bool writeIniDocument(const std::filesystem::path& file, const IniDocument& document) {
     const std::string text = document.text();
     if (text.size() > kIniMaxFileBytes) return false;
+    // A file that holds these very bytes already is left as it is: the item
+    // lists are saved after every entry, mostly unchanged.
+    if (const FileBytes held = readFile(file, true);
+        held.result == ReadResult::Read && held.bytes == text)
+        return true;
     struct stat status {};
     const bool keepMode = ::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode);
     return replaceFile(file, text,

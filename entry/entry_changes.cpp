@@ -43,27 +43,15 @@ EntryValues asStored(const EntryValues& values, store::TableStore& tables, UserI
 // opened again (which finishes or drops the change) and its count tells
 // whether the entry was made.
 bool appendToTable(AppState& state, const EntryValues& values, const std::string& vouchers) {
-    const auto table = currentLedgerTable(state);
+    const auto before = openLedgerEntries(state);
+    if (!before) return false;
     auto& tables = state.tables;
-    if (!table || !tables.openForWriting(*table, "", tables::kStorePassword)) return false;
-    const std::int32_t before = tables.recordCount();
     if (tables.append() && writeValues(tables, values) &&
         tables.write(tables::field::kVouchers, store::Bytes{vouchers}) && tables.commit()) {
         return true;
     }
-    if (!tables.currentUncertain()) {
-        tables.discard();
-        return false;
-    }
-    static_cast<void>(tables.close());
-    return tables.openForWriting(*table, "", tables::kStorePassword) &&
-           tables.recordCount() == before + 1;
-}
-
-// Whether the open ledger was opened for one change alone: its rows are not
-// read, and a change goes to its table only.
-bool tableOnly(const AppState& state) {
-    return state.currentLedger.tableOnly && !state.currentLedger.rows;
+    return settleFailedTableChange(state) &&
+           static_cast<std::size_t>(tables.recordCount()) == *before + 1;
 }
 
 // The record of row `row` goes, in a ledger opened for one change alone. After
@@ -91,8 +79,7 @@ bool eraseFromTable(AppState& state, std::size_t row) {
 
 bool addEntry(AppState& state, const EntryValues& values, const std::string& vouchers,
               EntryListView* view) {
-    if (state.currentLedger.tableOnly && !state.currentLedger.rows)
-        return appendToTable(state, values, vouchers);
+    if (tableOnlyLedger(state)) return appendToTable(state, values, vouchers);
     LedgerRows* rows = openLedgerForChange(state, view);
     if (!rows) return false;
     auto& tables = state.tables;
@@ -168,11 +155,14 @@ EntryValues storedForm(const EntryValues& values) {
 
 bool changeEntry(AppState& state, std::size_t row, const EntryValues& values,
                  const std::optional<std::string>& vouchers, EntryListView* view) {
-    LedgerRows* rows = openLedgerForChange(state, view);
-    if (!rows || row >= rows->size()) return false;
+    // A ledger opened table-only has no rows: its one record is read and
+    // written, and there are no lists to tell.
+    LedgerRows* rows = nullptr;
+    if (!tableOnlyLedger(state) && !(rows = openLedgerForChange(state, view))) return false;
+    const std::optional<EntryValues> before = ledgerEntry(state, row);
+    if (!before) return false;
     ChangeHistory* history = currentHistory(state);
     const bool recording = history && !history->replaying();
-    const EntryValues before = rows->values(row);
     std::optional<std::string> beforeVouchers;
     if (recording && vouchers) {
         beforeVouchers = readStoredVouchers(state, row);
@@ -181,17 +171,24 @@ bool changeEntry(AppState& state, std::size_t row, const EntryValues& values,
     }
     const std::int32_t sequence = recording ? sequenceOfRow(state, row) : 0;
     auto& tables = state.tables;
+    const auto record = static_cast<std::int32_t>(row + 1);
     const bool written =
-        tables.goTo(static_cast<std::int32_t>(row + 1)) && writeValues(tables, values) &&
+        tables.goTo(record) && writeValues(tables, values) &&
         (!vouchers || tables.write(tables::field::kVouchers, store::Bytes{*vouchers}));
     const EntryValues stored = written ? asStored(values, tables, state.user) : values;
     if (!written || !tables.commit()) {
+        if (!rows) {
+            return settleFailedTableChange(state) &&
+                   loadLedgerEntry(tables, record) == std::optional<EntryValues>(stored);
+        }
         const auto settled = settleFailedChange(state, view);
         return settled && row < settled->size() && settled->values(row) == stored;
     }
-    rows->replace(row, stored);
-    if (view) view->entryChanged(row, entryLabels(state));
-    if (recording) history->recordChange(sequence, before, beforeVouchers, stored, vouchers);
+    if (rows) {
+        rows->replace(row, stored);
+        if (view) view->entryChanged(row, entryLabels(state));
+    }
+    if (recording) history->recordChange(sequence, *before, beforeVouchers, stored, vouchers);
     return true;
 }
 
@@ -225,11 +222,11 @@ bool appendEntries(AppState& state, const std::vector<EntryValues>& entries,
 
 bool deleteEntry(AppState& state, std::size_t row, EntryListView* view) {
     std::optional<EntryValues> values;
-    if (tableOnly(state)) {
+    if (tableOnlyLedger(state)) {
         const auto table = currentLedgerTable(state);
         if (!table || !state.tables.openForWriting(*table, "", tables::kStorePassword))
             return false;
-        values = readEntryOfRow(state.tables, row);
+        values = loadLedgerEntry(state.tables, static_cast<std::int32_t>(row + 1));
     } else {
         const LedgerRows* rows = openLedgerForChange(state, view);
         if (rows && row < rows->size()) values = rows->values(row);
@@ -249,7 +246,7 @@ bool clearEntries(AppState& state, EntryListView* view) {
 }
 
 bool eraseEntry(AppState& state, std::size_t row, EntryListView* view) {
-    if (tableOnly(state)) return eraseFromTable(state, row);
+    if (tableOnlyLedger(state)) return eraseFromTable(state, row);
     LedgerRows* rows = openLedgerForChange(state, view);
     if (!rows || row >= rows->size()) return false;
     auto& tables = state.tables;
@@ -283,8 +280,8 @@ std::string readVouchers(AppState& state, std::size_t row) {
 }
 
 std::optional<std::string> readStoredVouchers(AppState& state, std::size_t row) {
-    LedgerRows* rows = openLedgerForChange(state, nullptr);
-    if (!rows || row >= rows->size() || !state.tables.goTo(static_cast<std::int32_t>(row + 1)))
+    const auto count = openLedgerEntries(state);
+    if (!count || row >= *count || !state.tables.goTo(static_cast<std::int32_t>(row + 1)))
         return std::nullopt;
     store::Value value = tables::readField(state.tables, state.user, tables::field::kVouchers);
     if (state.tables.lastReadDamaged()) return std::nullopt;

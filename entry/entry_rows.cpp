@@ -78,23 +78,6 @@ std::string entryCellText(const LedgerRows& rows, std::size_t row, int column) {
     }
 }
 
-std::optional<EntryValues> readEntryOfRow(store::TableStore& tables, std::size_t row) {
-    store::TableFile* file = tables.currentFile();
-    if (!file || row >= static_cast<std::size_t>(file->recordCount())) return std::nullopt;
-    const EntryLayout layout = layoutOf(*file);
-    if (!layout.complete()) return std::nullopt;
-    const std::uint8_t* record = file->record(static_cast<std::int32_t>(row));
-    if (!record) return std::nullopt;
-    // Made as the walk makes a row, so that the values are the row's.
-    LedgerRows one;
-    one.append(clampDate(store::loadF64(record + layout.date->offset)),
-               directionFromStored(store::loadI32(record + layout.direction->offset)),
-               textAt(record, *layout.item), store::loadF64(record + layout.amount->offset),
-               textAt(record, *layout.member), textAt(record, *layout.note),
-               record[layout.voucher->offset] != 0);
-    return one.values(0);
-}
-
 std::shared_ptr<LedgerRows> loadLedgerRows(AppState& state, const std::filesystem::path& table) {
     store::TableStore& tables = state.tables;
     if (!tables.openForWriting(table, "", tables::kStorePassword)) return nullptr;
@@ -201,6 +184,24 @@ bool walkLedgerEntries(AppState& state, const std::filesystem::path& table,
         visit(static_cast<std::size_t>(index), entry);
     });
     return true;
+}
+
+std::optional<EntryValues> loadLedgerEntry(store::TableStore& tables, std::int32_t recordNumber) {
+    store::TableFile* file = tables.currentFile();
+    if (!file || recordNumber < 1 || recordNumber > file->recordCount()) return std::nullopt;
+    const EntryLayout layout = layoutOf(*file);
+    if (!layout.complete()) return std::nullopt;
+    const std::uint8_t* record = file->record(recordNumber - 1);
+    if (!record) return std::nullopt;
+    EntryValues values;
+    values.date = clampDate(store::loadF64(record + layout.date->offset));
+    values.direction = directionFromStored(store::loadI32(record + layout.direction->offset));
+    values.item = textAt(record, *layout.item);
+    values.amount = store::loadF64(record + layout.amount->offset);
+    values.member = textAt(record, *layout.member);
+    values.note = textAt(record, *layout.note);
+    values.hasVoucher = record[layout.voucher->offset] != 0;
+    return values;
 }
 
 }  // namespace qinghe::entry

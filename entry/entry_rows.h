@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -40,9 +41,9 @@ std::string entryCellText(const LedgerRows& rows, std::size_t row, int column);
 // when it cannot be opened or lacks the entry fields (never the rows of
 // another table).
 std::shared_ptr<LedgerRows> loadLedgerRows(AppState& state, const std::filesystem::path& table);
-// The values of row `row` as loadLedgerRows reads them, from the current
-// table's record (a ledger's entry table), for a change that does not read
-// every row; nothing when it cannot be read.
-std::optional<EntryValues> readEntryOfRow(store::TableStore& tables, std::size_t row);
+// The entry of record `recordNumber` (1-based) of the current table, as
+// loadLedgerRows reads it into its row; nothing when there is no such record
+// or it cannot be read, or the table lacks the entry fields.
+std::optional<EntryValues> loadLedgerEntry(store::TableStore& tables, std::int32_t recordNumber);
 
 }  // namespace qinghe::entry

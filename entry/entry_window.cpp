@@ -9,6 +9,7 @@
 #include "entry/entry_changes.h"
 #include "entry/entry_list.h"
 #include "entry/entry_texts.h"
+#include "entry/ledger_change.h"
 #include "session/app_state.h"
 
 namespace qinghe::entry {
@@ -93,9 +94,9 @@ std::optional<EntryWindowModel::Outcome> openEntryWindow(AppState& state,
                                                          EntryOpener opener,
                                                          EntryScreens& screens) {
     if (!row) return std::nullopt;
-    const auto rows = currentLedgerRows(state);
-    if (!rows || *row >= rows->size()) return std::nullopt;
-    EntryWindowModel window(state, *row, rows->values(*row), readStoredVouchers(state, *row),
+    const std::optional<EntryValues> entry = ledgerEntry(state, *row);
+    if (!entry) return std::nullopt;
+    EntryWindowModel window(state, *row, *entry, readStoredVouchers(state, *row),
                             opener == EntryOpener::Modify ? EntryPage::Modify : EntryPage::View,
                             screens);
     state.user.runWindow(WindowKind::Entry, window);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "entry/entry_list.h"
+#include "entry/entry_rows.h"
 #include "session/app_state.h"
 #include "tables/schemas.h"
 
@@ -38,8 +39,47 @@ std::shared_ptr<LedgerRows> settleFailedChange(AppState& state, EntryListView* v
     return rows;
 }
 
+bool tableOnlyLedger(const AppState& state) {
+    return state.currentLedger.tableOnly && !state.currentLedger.rows;
+}
+
+std::optional<std::size_t> openLedgerEntries(AppState& state) {
+    if (!tableOnlyLedger(state)) {
+        const LedgerRows* rows = openLedgerForChange(state, nullptr);
+        if (!rows) return std::nullopt;
+        return rows->size();
+    }
+    const auto table = currentLedgerTable(state);
+    if (!table || !state.tables.openForWriting(*table, "", tables::kStorePassword))
+        return std::nullopt;
+    return static_cast<std::size_t>(state.tables.recordCount());
+}
+
+std::optional<EntryValues> ledgerEntry(AppState& state, std::size_t row) {
+    if (!tableOnlyLedger(state)) {
+        const auto rows = currentLedgerRows(state);
+        if (!rows || row >= rows->size()) return std::nullopt;
+        return rows->values(row);
+    }
+    const auto count = openLedgerEntries(state);
+    if (!count || row >= *count) return std::nullopt;
+    return loadLedgerEntry(state.tables, static_cast<std::int32_t>(row + 1));
+}
+
+bool settleFailedTableChange(AppState& state) {
+    auto& tables = state.tables;
+    if (!tables.currentUncertain()) {
+        tables.discard();
+        return false;
+    }
+    // As in settleFailedChange: the open finishes or drops the change.
+    static_cast<void>(tables.close());
+    const auto table = currentLedgerTable(state);
+    return table && tables.openForWriting(*table, "", tables::kStorePassword);
+}
+
 std::optional<std::size_t> ledgerRowOfSequence(AppState& state, std::int32_t sequence) {
-    if (!openLedgerForChange(state, nullptr)) return std::nullopt;
+    if (!openLedgerEntries(state)) return std::nullopt;
     return rowOfSequence(state.tables, sequence);
 }
 
@@ -61,8 +101,7 @@ std::optional<std::size_t> rowOfSequence(store::TableStore& tables, std::int32_t
 }
 
 std::int32_t sequenceOfRow(AppState& state, std::size_t row) {
-    if (!openLedgerForChange(state, nullptr) ||
-        !state.tables.goTo(static_cast<std::int32_t>(row + 1)))
+    if (!openLedgerEntries(state) || !state.tables.goTo(static_cast<std::int32_t>(row + 1)))
         return 0;
     return std::abs(state.tables.currentSequence());
 }

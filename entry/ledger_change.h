@@ -34,6 +34,23 @@ LedgerRows* openLedgerForChange(AppState& state, EntryListView* view);
 // The rows read again; null when they were not (nothing else changed).
 std::shared_ptr<LedgerRows> settleFailedChange(AppState& state, EntryListView* view);
 
+// Whether the open ledger was opened for a change of its table alone, its
+// rows not read (CurrentLedger::tableOnly): a change then reads and writes the
+// records it concerns and nothing else.
+bool tableOnlyLedger(const AppState& state);
+// The open ledger's table current and open to be written, and how many
+// entries it holds: its rows (read now when they were not), or its records
+// when it was opened table-only. Nothing when it cannot be opened.
+std::optional<std::size_t> openLedgerEntries(AppState& state);
+// The values of a row: its row in memory, or its record (read as the rows
+// are read) when the ledger was opened table-only. Nothing when there is no
+// such row.
+std::optional<EntryValues> ledgerEntry(AppState& state, std::size_t row);
+// settleFailedChange for a ledger opened table-only: the table alone is
+// opened again. True when it was (the caller reads what it holds now); false
+// when the disk holds none of the change or the table cannot be opened.
+bool settleFailedTableChange(AppState& state);
+
 // The row of the open ledger whose record has the sequence number `sequence`
 // (the table made current), nothing when there is none. Sequence numbers rise
 // with record numbers (an append takes the next, a purge keeps the order), so

@@ -155,15 +155,13 @@ bool ledgerHolds(AppState& state, const std::filesystem::path& table, const BinR
     if (!selectTable(state, table, false)) return false;
     const auto row = rowOfSequence(state.tables, record.origin);
     if (!row) return false;
-    // A ledger opened for one change alone has its rows in its table only.
+    // A ledger opened table-only has no rows: its record is read.
     const LedgerRows* rows = state.currentLedger.rows.get();
-    std::optional<EntryValues> values;
-    if (rows) {
-        if (*row < rows->size()) values = rows->values(*row);
-    } else if (state.currentLedger.tableOnly) {
-        values = readEntryOfRow(state.tables, *row);
-    }
-    if (!values || *values != record.entry.values) return false;
+    const std::optional<EntryValues> values =
+        rows ? (*row < rows->size() ? std::optional<EntryValues>(rows->values(*row)) : std::nullopt)
+             : loadLedgerEntry(state.tables, static_cast<std::int32_t>(*row + 1));
+    if (values != record.entry.values) return false;
+    if (!state.tables.goTo(static_cast<std::int32_t>(*row + 1))) return false;
     // Pictures that cannot be read moved as none.
     const auto held = readVouchersHere(state, state.tables.fieldNumber(field::kVouchers));
     return held.value_or(std::string()) == vouchers;
@@ -438,7 +436,7 @@ std::optional<std::string> readBinVouchers(AppState& state, std::int32_t id) {
 
 std::optional<std::int32_t> moveEntryToBin(AppState& state, std::size_t row, EntryListView* view) {
     // A ledger opened for one change alone: its table has the entry.
-    const bool tableOnly = state.currentLedger.tableOnly && !state.currentLedger.rows;
+    const bool tableOnly = tableOnlyLedger(state);
     LedgerRows* rows = tableOnly ? nullptr : openLedgerForChange(state, view);
     const auto table = currentLedgerTable(state);
     if ((!rows && !tableOnly) || !table || (rows && row >= rows->size())) return std::nullopt;
@@ -447,7 +445,8 @@ std::optional<std::int32_t> moveEntryToBin(AppState& state, std::size_t row, Ent
     if (!selectTable(state, *table, true) || !tables.goTo(static_cast<std::int32_t>(row + 1)))
         return std::nullopt;
     const std::optional<EntryValues> values =
-        rows ? std::optional<EntryValues>(rows->values(row)) : readEntryOfRow(tables, row);
+        rows ? std::optional<EntryValues>(rows->values(row))
+             : loadLedgerEntry(tables, static_cast<std::int32_t>(row + 1));
     if (!values) return std::nullopt;
     const std::int32_t sequence = std::abs(tables.currentSequence());
     // Pictures that cannot be read (a damaged chain) are gone already: the

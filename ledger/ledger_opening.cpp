@@ -1,5 +1,7 @@
 #include "ledger/ledger_opening.h"
 
+#include <filesystem>
+
 #include "common/standard_messages.h"
 #include "entry/entry_rows.h"
 #include "entry/recycle_bin.h"
@@ -75,45 +77,45 @@ OpenLedgerResult openTable(AppState& state, std::int32_t recordNumber) {
 
 }  // namespace
 
+namespace {
+
+// What a full open does once the table is open: every entry read, whatever a
+// step cut short left is settled, the lists filled and the 记账 page shown.
+void readAndSettle(AppState& state, const std::filesystem::path& table, LedgerView& view) {
+    // One walk reads every entry into memory; the lists show those rows.
+    state.currentLedger.rows = entry::loadLedgerRows(state, table);
+    // An import cut short between its steps is settled before anything else
+    // can change the table: its numbers kept when the table holds its rows.
+    static_cast<void>(import::settleImportedNumbers(state, table));
+    // So is a posting of recurring entries.
+    static_cast<void>(plan::settleRecurring(state));
+    // So is a move between the ledger and its recycle bin.
+    entry::settleRecycleBin(state, table);
+    entry::fillEntryAndQueryLists(state, view);
+    view.showEntryPage();
+}
+
+// Whether an import or a posting of recurring entries was cut short (or its
+// file cannot be read): settling it compares the rows it added with a digest,
+// so every row must be read before any can change.
+bool batchUnsettled(AppState& state, const std::filesystem::path& table) {
+    import::ImportedNumbers numbers;
+    const auto imported =
+        import::readImportedNumbers(state.files, import::importedNumbersPath(table), numbers);
+    if (imported == import::NumbersRead::Damaged || numbers.pending) return true;
+    plan::Recurring recurring;
+    const auto posted = plan::readRecurring(state.files, plan::recurringPath(table), recurring);
+    return posted == plan::RecurringRead::Damaged || recurring.pending.has_value();
+}
+
+}  // namespace
+
 OpenLedgerResult openLedger(AppState& state, std::int32_t recordNumber, LedgerView& view) {
     if (const auto opened = openTable(state, recordNumber); opened != OpenLedgerResult::Opened)
         return opened;
     const auto table =
         tables::storedPathToFile(state.run, state.currentLedger.saveTo, tables::kDataFolder);
-    // One walk reads every entry into memory; the lists show those rows.
-    state.currentLedger.rows = entry::loadLedgerRows(state, *table);
-    // An import cut short between its steps is settled before anything else
-    // can change the table: its numbers kept when the table holds its rows.
-    static_cast<void>(import::settleImportedNumbers(state, *table));
-    // So is a posting of recurring entries.
-    static_cast<void>(plan::settleRecurring(state));
-    // So is a move between the ledger and its recycle bin.
-    entry::settleRecycleBin(state, *table);
-    entry::fillEntryAndQueryLists(state, view);
-    view.showEntryPage();
-    return OpenLedgerResult::Opened;
-}
-
-OpenLedgerResult openLedgerToDelete(AppState& state, std::int32_t recordNumber) {
-    if (const auto opened = openTable(state, recordNumber); opened != OpenLedgerResult::Opened)
-        return opened;
-    const auto table =
-        tables::storedPathToFile(state.run, state.currentLedger.saveTo, tables::kDataFolder);
-    // What was cut short is settled as at a full open. An import or a posting
-    // is decided by the rows it left: only then are the entries read.
-    import::NumbersRead numbersRead = import::NumbersRead::Read;
-    plan::RecurringRead recurringRead = plan::RecurringRead::Read;
-    const bool numbersWait = !import::settleImportedNumbers(state, *table, &numbersRead) &&
-                             numbersRead != import::NumbersRead::Damaged;
-    const bool postingWaits = !plan::settleRecurring(state, &recurringRead) &&
-                              recurringRead != plan::RecurringRead::Damaged;
-    if (numbersWait || postingWaits) {
-        state.currentLedger.rows = entry::loadLedgerRows(state, *table);
-        static_cast<void>(import::settleImportedNumbers(state, *table));
-        static_cast<void>(plan::settleRecurring(state));
-    }
-    entry::settleRecycleBin(state, *table);
-    state.currentLedger.tableOnly = true;
+    readAndSettle(state, *table, view);
     return OpenLedgerResult::Opened;
 }
 
@@ -123,6 +125,22 @@ OpenLedgerResult openLedgerToAdd(AppState& state, std::int32_t recordNumber) {
     // after its rows leave them where they are, which is all it looks at.
     if (opened == OpenLedgerResult::Opened) state.currentLedger.tableOnly = true;
     return opened;
+}
+
+OpenLedgerResult openLedgerToChange(AppState& state, std::int32_t recordNumber, LedgerView& view) {
+    if (const auto opened = openTable(state, recordNumber); opened != OpenLedgerResult::Opened)
+        return opened;
+    const auto table =
+        tables::storedPathToFile(state.run, state.currentLedger.saveTo, tables::kDataFolder);
+    if (batchUnsettled(state, *table)) {
+        readAndSettle(state, *table, view);
+        return OpenLedgerResult::Opened;
+    }
+    state.currentLedger.tableOnly = true;
+    // A move to or from the bin cut short is settled against the records it
+    // names, before the entry can change.
+    entry::settleRecycleBin(state, *table);
+    return OpenLedgerResult::Opened;
 }
 
 }  // namespace qinghe::ledger

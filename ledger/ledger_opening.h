@@ -22,10 +22,12 @@ OpenLedgerResult openLedger(AppState& state, std::int32_t recordNumber, LedgerVi
 // means current.
 OpenLedgerResult openLedgerToAdd(AppState& state, std::int32_t recordNumber);
 
-// As openLedger, for deleting one entry (the tool's delete-entry): the access
-// password, the entry table and the settling of what was cut short, but the
-// entries are read only when an import or a posting cut short needs them to
-// be settled, and no lists. Opened means current.
-OpenLedgerResult openLedgerToDelete(AppState& state, std::int32_t recordNumber);
+// As openLedger, for changing one entry (the tool's change-entry): the access
+// password, the entry table and a move to or from the recycle bin cut short
+// settled, but the entries are not read (a change needs its one record) and
+// the lists are not filled. Only when an import or a posting of recurring
+// entries was cut short is the ledger opened as openLedger opens it, since
+// settling them needs every row. Opened means current.
+OpenLedgerResult openLedgerToChange(AppState& state, std::int32_t recordNumber, LedgerView& view);
 
 }  // namespace qinghe::ledger

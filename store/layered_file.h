@@ -27,10 +27,23 @@ class LayeredFile {
     // written at once): both drop what they hold and read the disk again.
     bool clearBoth() { return logged_.clear() && held_.clear(); }
 
+    // The disk was written below both overlays: the next flush syncs it.
+    void diskWritten() { unsynced_ = true; }
+    // Syncs the disk when it was written since it was last synced: a file a
+    // change did not touch (pictures when only an amount changed) is not
+    // synced again.
+    bool syncWritten() {
+        if (!unsynced_) return true;
+        if (!disk_->sync()) return false;
+        unsynced_ = false;
+        return true;
+    }
+
   private:
     std::unique_ptr<File> disk_;
     OverlayFile logged_;
     OverlayFile held_;
+    bool unsynced_ = false;
 };
 
 }  // namespace qinghe::store

@@ -42,6 +42,7 @@ bool TableFile::writeOut() {
         if (!file || !file->logged().changed()) continue;
         // The worker reads the disk: it is kept off the bytes written now.
         changing(0, UINT64_MAX);
+        file->diskWritten();
         // The layer above reads the same bytes as before: only this one is cleared.
         if (!makeCommit(file->logged().pending(), file->disk()) || !file->logged().clear())
             return false;
@@ -50,9 +51,9 @@ bool TableFile::writeOut() {
 }
 
 bool TableFile::flushFiles() {
-    return writeOut() && data_.disk().sync() &&
-           (!companionFile_ || companionFile_->disk().sync()) &&
-           (!sumsFile_ || sumsFile_->disk().sync());
+    return writeOut() && data_.syncWritten() &&
+           (!companionFile_ || companionFile_->syncWritten()) &&
+           (!sumsFile_ || sumsFile_->syncWritten());
 }
 
 bool TableFile::checkpoint() {
@@ -185,7 +186,13 @@ bool TableFile::placeLogged(const ChangeLog::Change& change, bool large) {
     if (companionFile)
         targets[ChangeLog::kCompanion] = large ? &companionFile->disk() : &companionFile->logged();
     if (sumsFile_) targets[ChangeLog::kSums] = large ? &sumsFile_->disk() : &sumsFile_->logged();
-    if (large) changing(0, UINT64_MAX);
+    if (large) {
+        changing(0, UINT64_MAX);
+        LayeredFile* layered[] = {&data_, companionFile, sumsFile_ ? &*sumsFile_ : nullptr};
+        for (std::size_t index = 0; index < change.size(); ++index) {
+            if (change[index] && layered[index]) layered[index]->diskWritten();
+        }
+    }
     if (!ChangeLog::apply(change, targets)) return false;
     // The layer the change went to holds it now: the ones above read it there.
     auto clear = [large](LayeredFile& file) {

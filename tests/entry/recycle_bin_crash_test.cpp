@@ -134,7 +134,7 @@ class RecycleBinCrashTest : public ::testing::Test {
             name, household(),
             [&](MemoryFileSystem& disk) {
                 Run run(*this, disk);
-                const auto opened = toDelete ? ledger::openLedgerToDelete(run.state, 1)
+                const auto opened = toDelete ? ledger::openLedgerToChange(run.state, 1, run.view)
                                              : ledger::openLedger(run.state, 1, run.view);
                 if (opened != ledger::OpenLedgerResult::Opened) return false;
                 return flow(run);
@@ -186,6 +186,30 @@ TEST_F(RecycleBinCrashTest, PurgingAnEntry) {
 
 TEST_F(RecycleBinCrashTest, EmptyingTheBin) {
     crashTest("empty the bin", [](Run& run) { return entry::emptyRecycleBin(run.state); });
+}
+
+// The tool's change-entry: the ledger opened for the change alone (its bin
+// looked at, its rows never read), one record rewritten and the table closed,
+// its pictures left where they are or replaced.
+TEST_F(RecycleBinCrashTest, ChangingAnEntryOfALedgerOpenedToChangeAlone) {
+    for (const bool pictures : {false, true}) {
+        CrashHarness::expectBeforeOrAfter<Seen>(
+            pictures ? "change the pictures alone" : "change the amount alone", household(),
+            [&](MemoryFileSystem& disk) {
+                Run run(*this, disk);
+                if (ledger::openLedgerToChange(run.state, 1, run.view) !=
+                    ledger::OpenLedgerResult::Opened)
+                    return false;
+                const bool changed =
+                    entry::changeEntry(
+                        run.state, 1,
+                        {.date = 42131, .item = "two", .amount = 7, .hasVoucher = true},
+                        pictures ? std::optional<std::string>(kPhotoB) : std::nullopt, nullptr) &&
+                    !run.state.currentLedger.rows;
+                return run.state.tables.closeAll() && changed;
+            },
+            [&](MemoryFileSystem& disk) { return look(disk); }, expectEachOnce);
+    }
 }
 
 }  // namespace
