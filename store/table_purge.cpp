@@ -305,7 +305,13 @@ bool TableFile::commitPurge(const PurgeMove& move) {
     const bool large = size > ChangeLog::kArea - ChangeLog::kHeaderSize;
     auto place = [&](LayeredFile& file) -> File& { return large ? file.disk() : file.logged(); };
     bool placed = !large || writeOut();
-    if (large) changing(0, UINT64_MAX);
+    if (large) {
+        changing(0, UINT64_MAX);
+        // Written below both overlays: the flush that acknowledges it syncs them.
+        data_.diskWritten();
+        if (companionFile) companionFile->diskWritten();
+        if (sumsFile_) sumsFile_->diskWritten();
+    }
     placed =
         placed &&
         ChangeLog::apply(change, {&place(data_), companionFile ? &place(*companionFile) : nullptr,
