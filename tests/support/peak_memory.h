@@ -17,12 +17,13 @@
 namespace qinghe::testing {
 
 // AddressSanitizer pads every allocation and keeps freed memory in
-// quarantine, so resident memory under it says nothing about the code's own
+// quarantine, ThreadSanitizer keeps shadow memory and a history beside each
+// block, so resident memory under either says nothing about the code's own
 // needs: bounds on it hold only in a plain build.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kMemoryBoundsHold = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 inline constexpr bool kMemoryBoundsHold = false;
 #else
 inline constexpr bool kMemoryBoundsHold = true;
