@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstddef>
@@ -111,6 +112,21 @@ class KeyStreamCache {
 
 // XORs n bytes with a stream.
 void xorKeyStream(std::uint8_t* data, const std::uint8_t* stream, std::size_t n);
+
+// XORs the bytes at file offset `offset` with the key stream of each page
+// they span, `streamOf(page)` giving a page's stream.
+template <typename StreamOf>
+void xorPages(std::uint64_t offset, std::uint8_t* data, std::size_t length, StreamOf&& streamOf) {
+    while (length > 0) {
+        const auto page = static_cast<std::uint32_t>(offset / kCipherPageSize);
+        const std::size_t within = offset % kCipherPageSize;
+        const std::size_t n = std::min(length, kCipherPageSize - within);
+        xorKeyStream(data, streamOf(page) + within, n);
+        offset += n;
+        data += n;
+        length -= n;
+    }
+}
 
 // A 64-bit checksum of one page's stream and its number (to tell damage, not
 // tampering).

@@ -39,15 +39,7 @@ void RecordReader::decipher(std::size_t offset, std::size_t length) {
         data += skip;
         length -= skip;
     }
-    while (length > 0) {
-        const auto page = static_cast<std::uint32_t>(at / kCipherPageSize);
-        const std::size_t within = at % kCipherPageSize;
-        const std::size_t n = std::min(length, kCipherPageSize - within);
-        xorKeyStream(data, streamOf(page) + within, n);
-        at += n;
-        data += n;
-        length -= n;
-    }
+    xorPages(at, data, length, [this](std::uint32_t page) { return streamOf(page); });
 }
 
 const std::uint8_t* RecordReader::bytes(std::size_t offset, std::size_t length) {

@@ -30,15 +30,7 @@ class PageWindow {
 
     // XORs bytes at a file offset (past the magic) with the key stream.
     void apply(std::uint64_t offset, std::uint8_t* data, std::size_t length) {
-        while (length > 0) {
-            const auto page = static_cast<std::uint32_t>(offset / kCipherPageSize);
-            const std::size_t within = offset % kCipherPageSize;
-            const std::size_t n = std::min(length, kCipherPageSize - within);
-            xorKeyStream(data, stream(page) + within, n);
-            offset += n;
-            data += n;
-            length -= n;
-        }
+        xorPages(offset, data, length, [this](std::uint32_t page) { return stream(page); });
     }
 
     // The pass asks for no page below this one again.
